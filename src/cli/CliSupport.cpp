@@ -1,0 +1,24 @@
+#include "cli/CliSupport.h"
+
+#include <cstdio>
+
+namespace orvo::cli {
+
+void parseArguments(QCommandLineParser &parser, const QStringList &args, int minPositional, int maxPositional)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(args))
+        throw UsageError(parser.errorText());
+    const qsizetype count = parser.positionalArguments().size();
+    if (count < minPositional || (maxPositional >= 0 && count > maxPositional))
+        throw UsageError(QStringLiteral("wrong number of arguments"));
+}
+
+void out(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace orvo::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvo::cli {
+
+// One function per subcommand. args[0] is the subcommand's name; the result
+// is the exit code. Errors are thrown (see CliSupport.h).
+struct Command {
+    const char *name;
+    const char *summary;
+    int (*run)(const QStringList &args);
+};
+
+int runPack(const QStringList &args);
+int runAlias(const QStringList &args);
+int runCatalogue(const QStringList &args);
+int runSql(const QStringList &args);
+int runSchema(const QStringList &args);
+int runAlter(const QStringList &args);
+int runBuild(const QStringList &args);
+int runInstall(const QStringList &args);
+int runInstallReport(const QStringList &args);
+
+} // namespace orvo::cli

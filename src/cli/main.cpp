@@ -1,0 +1,103 @@
+// orvo: the command-line companion of Orvo Software Update, for unattended
+// use. It links the same core as the desktop program and talks to the person
+// on the console.
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "lib/Abort.h"
+#include "lib/ConsoleUserInterface.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iterator>
+
+using namespace orvo;
+using namespace orvo::cli;
+
+namespace {
+
+const Command kCommands[] = {
+    {"pack", "create, list, extract or test an archive", runPack},
+    {"alias", "list, set or delete database aliases", runAlias},
+    {"catalogue", "create an alteration catalogue or a target database", runCatalogue},
+    {"sql", "run one statement on a database file", runSql},
+    {"schema", "print the tables, fields, indices and keys of a database file", runSchema},
+    {"alter", "apply a catalogue's alterations to the companies' databases", runAlter},
+    {"build", "build an update package from an update script", runBuild},
+    {"install", "install an update package", runInstall},
+    {"install-report", "install a report package", runInstallReport},
+};
+
+void err(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+void usage()
+{
+    QString text = QStringLiteral("usage: orvo [--yes | --no] [--quiet] COMMAND [ARGUMENTS]\n"
+                                  "       orvo --version\n\ncommands:\n");
+    for (const Command &c : kCommands)
+        text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(c.name), -16).arg(QString::fromLatin1(c.summary));
+    text += QStringLiteral("\n--yes / --no answer every question of the run; without them questions are asked\n"
+                           "at the terminal, or answered as a closed dialog when there is none.\n");
+    err(text);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
+
+    ConsoleUserInterface console;
+    ScopedUi installed(console);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--version")) {
+            out(QStringLiteral("orvo (Orvo Software Update) %1\n").arg(QStringLiteral(ORVO_VERSION)));
+            return ExitOk;
+        } else if (option == QLatin1String("--help")) {
+            usage();
+            return ExitOk;
+        } else if (option == QLatin1String("--yes")) {
+            console.setPresetAnswer(Answer::Yes);
+        } else if (option == QLatin1String("--no")) {
+            console.setPresetAnswer(Answer::No);
+        } else if (option == QLatin1String("--quiet")) {
+            console.setShowStatus(false);
+        } else {
+            err(QStringLiteral("orvo: unknown option %1\n").arg(option));
+            usage();
+            return ExitUsage;
+        }
+    }
+    if (args.isEmpty()) {
+        usage();
+        return ExitUsage;
+    }
+    for (const Command &c : kCommands) {
+        if (args.front() != QLatin1String(c.name))
+            continue;
+        try {
+            return c.run(args);
+        } catch (const UsageError &e) {
+            err(QStringLiteral("orvo %1: %2\n").arg(args.front(), e.message()));
+            return ExitUsage;
+        } catch (const EAbort &) {
+            return ExitError; // the message has been shown already
+        } catch (const std::exception &e) {
+            err(QStringLiteral("orvo %1: %2\n").arg(args.front(), messageOf(e)));
+            return ExitError;
+        }
+    }
+    err(QStringLiteral("orvo: unknown command %1\n").arg(args.front()));
+    usage();
+    return ExitUsage;
+}
