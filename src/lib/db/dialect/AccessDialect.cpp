@@ -1,4 +1,4 @@
-#include "lib/db/AccessDialect.h"
+#include "lib/db/dialect/AccessDialect.h"
 
 #include "lib/db/EngineError.h"
 
