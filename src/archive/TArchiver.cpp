@@ -1,0 +1,95 @@
+#include "archive/TArchiver.h"
+
+#include "archive/TBlowFish.h"
+
+#include <zlib.h>
+
+namespace orvo {
+
+TArchiver::~TArchiver()
+{
+    try {
+        DoClose(); // while the overrides of this class still exist
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<TCrypto> TArchiver::CreateCipher()
+{
+    return std::make_unique<TBlowFish>();
+}
+
+int TArchiver::BlockBufferSize() const
+{
+    const int blockSize = m_header.BlockSize > 0 ? m_header.BlockSize : BlockSize();
+    return blockSize + blockSize / 100;
+}
+
+int TArchiver::GetZlibLevel() const
+{
+    switch (CompressionLevel()) {
+    case clMaximum:
+        return 9;
+    case clNormal:
+        return Z_DEFAULT_COMPRESSION;
+    case clFast:
+        return 5;
+    case clSuperFast:
+        return 1;
+    case clNone:
+        return 0;
+    }
+    return Z_DEFAULT_COMPRESSION;
+}
+
+bool TArchiver::CompressBlock(const std::uint8_t *in, int inLength, std::uint8_t *out, int &outLength)
+{
+    uLongf length = uLongf(outLength);
+    const int result = compress2(out, &length, in, uLong(inLength), GetZlibLevel());
+    if (result == Z_BUF_ERROR) {
+        // The stream does not fit the buffer, so it is not shorter than the
+        // input either: the block is stored.
+        outLength = inLength;
+        return true;
+    }
+    if (result != Z_OK)
+        return false;
+    outLength = int(length);
+    return true;
+}
+
+bool TArchiver::UncompressBlock(const std::uint8_t *in, int inLength, std::uint8_t *out, int &outLength)
+{
+    uLongf length = uLongf(outLength);
+    if (uncompress(out, &length, in, uLong(inLength)) != Z_OK)
+        return false;
+    outLength = int(length);
+    return true;
+}
+
+void TArchiver::EncryptBlock(std::uint8_t *data, int length, int &newLength)
+{
+    // Padding up to a multiple of 8 (the bytes the buffer holds), then one
+    // byte with the padding count.
+    const int pad = (8 - length % 8) % 8;
+    const QByteArray &key = KeyBytes();
+    m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(key.constData()), std::size_t(key.size()));
+    m_cipher->EncryptBuffer(data, std::size_t(length + pad));
+    data[length + pad] = std::uint8_t(pad);
+    newLength = length + pad + 1;
+}
+
+bool TArchiver::DecryptBlock(std::uint8_t *data, int length, int &newLength)
+{
+    // Only the writer's form is accepted: whole cipher blocks and a count
+    // byte of 0 to 7.
+    if (length < 1 || (length - 1) % 8 != 0 || data[length - 1] > 7 || data[length - 1] > length - 1)
+        return false;
+    const QByteArray &key = KeyBytes();
+    m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(key.constData()), std::size_t(key.size()));
+    m_cipher->DecryptBuffer(data, std::size_t(length - 1));
+    newLength = length - 1 - data[length - 1];
+    return true;
+}
+
+} // namespace orvo
