@@ -97,4 +97,15 @@ void Fail(const QString &text)
     FailWith({text});
 }
 
+void ShowMessage(const QString &text)
+{
+    Dialog d;
+    d.kind = DialogKind::Information;
+    d.caption = captions::Application;
+    d.text = text;
+    d.buttons = {{Answer::Ok, captions::Ok}};
+    d.closeAnswer = Answer::Ok;
+    ui().ask(d);
+}
+
 } // namespace orvo

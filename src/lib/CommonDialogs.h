@@ -24,9 +24,13 @@ bool AskConfirm(const QVariantList &values);
 // Error box with the critical-stop sound, then the silent abort.
 [[noreturn]] void FailWith(const QVariantList &values);
 [[noreturn]] void Fail(const QString &text);
+// Plain message box: the application title as caption, the text as given,
+// OK; no sound.
+void ShowMessage(const QString &text);
 
 // Fixed texts of the dialogs.
 namespace captions {
+inline const QString Application = QStringLiteral("Orvo Software Update");
 inline const QString Information = QStringLiteral("Informação");
 inline const QString Error = QStringLiteral("Erro");
 inline const QString Confirmation = QStringLiteral("Confirmação");

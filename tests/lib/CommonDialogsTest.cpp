@@ -63,3 +63,14 @@ TEST(CommonDialogs, FailShowsTheErrorThenAbortsSilently)
     EXPECT_EQ(scripted.dialogs[0].dialog.sound, Sound::CriticalStop);
     EXPECT_EQ(scripted.dialogs[1].dialog.text, QStringLiteral(" Parou"));
 }
+
+TEST(CommonDialogs, PlainMessageCarriesTheApplicationTitle)
+{
+    ScriptedUserInterface scripted;
+    ScopedUi installed(scripted);
+    ShowMessage(QStringLiteral("erro obtendo versao do Windows"));
+    ASSERT_EQ(scripted.dialogs.size(), 1u);
+    EXPECT_EQ(scripted.dialogs[0].dialog.caption, QStringLiteral("Orvo Software Update"));
+    EXPECT_EQ(scripted.dialogs[0].dialog.text, QStringLiteral("erro obtendo versao do Windows")); // no leading blank
+    EXPECT_EQ(scripted.dialogs[0].dialog.sound, Sound::None);
+}
