@@ -1,0 +1,82 @@
+#include "lib/db/OrvoSql.h"
+
+#include "lib/CommonDialogs.h"
+#include "lib/db/EngineError.h"
+#include "lib/db/Query.h"
+#include "lib/db/SqlText.h"
+
+namespace orvo {
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The colon, counted over the whole text, that starts the query's parameter
+// number k (the first mention of its name). Colons inside quoted texts are
+// counted too, so that OperatorBeforeParam looks before the right one.
+int colonOfParameter(const QString &sqlText, int k)
+{
+    const QList<db::SqlParameterRef> refs = db::findParameters(sqlText);
+    QStringList names;
+    for (const db::SqlParameterRef &ref : refs) {
+        bool seen = false;
+        for (const QString &n : names)
+            seen = seen || n.compare(ref.name, Qt::CaseInsensitive) == 0;
+        if (seen)
+            continue;
+        if (names.size() == k)
+            return int(sqlText.left(ref.position).count(QLatin1Char(':')));
+        names << ref.name;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool isSelectText(const QString &sqlText)
+{
+    qsizetype i = 0;
+    while (i < sqlText.size() && !isAsciiLetter(sqlText[i]))
+        ++i;
+    return sqlText.mid(i, 6).toLower() == QLatin1String("select");
+}
+
+void OrvoSql(QObject *query, const QString &sqlText, const TVarParams &values)
+{
+    if (!query)
+        FailWith({QStringLiteral("O parametro Query Em OrvoSql esta Nulo ou NIL")});
+    auto *q = qobject_cast<db::TQuery *>(query);
+    if (!q)
+        FailWith({QStringLiteral("Classe não permitida pelo procedimento em OrvoSql "),
+                  QString::fromLatin1(query->metaObject()->className()).section(QLatin1String("::"), -1)});
+    const bool select = isSelectText(sqlText);
+    q->Close();
+    q->SetSQL(sqlText);
+    QString op;
+    for (int k = 0; k < values.size(); ++k) {
+        QVariant value = values[k];
+        const int type = value.metaType().id();
+        if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
+            OperatorBeforeParam(sqlText, colonOfParameter(sqlText, k), op);
+            value = DateBound(op, db::dateTimeOfStored(value), true);
+        } else if (value.isNull() || !value.isValid()) {
+            value = 0;
+        }
+        if (k >= q->ParamCount())
+            throw db::EngineError(
+                QStringLiteral("O texto tem %1 parâmetro(s) e foram dados %2 valores: %3")
+                    .arg(q->ParamCount())
+                    .arg(values.size())
+                    .arg(sqlText));
+        q->Params(k).SetValue(value);
+    }
+    if (select)
+        q->Open();
+    else
+        q->ExecSQL();
+}
+
+} // namespace orvo
