@@ -131,6 +131,8 @@ void TArchiverRoot::WriteHeader()
     TArchiveHeader onDisk = m_header;
     if (m_writingFile)
         ++onDisk.SegmentTotals.FileCount; // a header written in the middle of a file counts it
+    if (m_header.SegmentNumber > 1)
+        m_wroteLaterSegment = true;
     const QByteArray bytes = serializeHeader(onDisk);
     Seek(0);
     WriteAll(bytes.constData(), bytes.size());
@@ -350,7 +352,9 @@ void TArchiverRoot::GoToLastSegment()
 
 void TArchiverRoot::UpdateFirstSegment()
 {
-    if (m_header.SegmentNumber == 1 || m_readOnly || m_options.contains(oDoNotUpdateFirstSegment))
+    const bool behind = m_wroteLaterSegment;
+    m_wroteLaterSegment = false;
+    if (!behind || m_header.SegmentNumber == 1 || m_readOnly || m_options.contains(oDoNotUpdateFirstSegment))
         return;
     const TArchiveTotals totals = m_header.ArchiveTotals;
     OpenSegment(1, true);

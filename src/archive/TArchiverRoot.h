@@ -187,6 +187,7 @@ protected:
     bool m_yesToAllOverwrite = false;
     std::int32_t m_archiveId = 0;
     std::map<int, QString> m_segmentFolders; // segments kept in another folder
+    bool m_wroteLaterSegment = false;        // the archive totals of segment 1 are behind
 
 private:
     int m_blockSize = 65536;

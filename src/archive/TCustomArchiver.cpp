@@ -173,6 +173,8 @@ bool TCustomArchiver::DoAddFile(const QString &fileName)
         QFile source(fileName);
         if (!source.open(QIODevice::ReadOnly))
             throw EArchiver(Msg(QStringLiteral("CannotCreateFile"), {fileName}));
+        if (EncryptsFiles() && entry.Size > 0)
+            EnsurePassword(true); // before anything is written, so a cancel leaves no trace
         AppendFile(entry, source);
         if (OnFileAdded)
             OnFileAdded(*this, entry);

@@ -381,6 +381,8 @@ void TCustomExtractor::ExtractEntry(const TFileEntry &entry, const QString &dest
     if (existing.isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EArchiver(Msg(QStringLiteral("CannotCreateFile"), {destFile}));
     ReadFileData(entry, &file);
+    if (!file.flush()) // before the date, which a later write would change
+        throw EArchiver(Msg(QStringLiteral("WriteError"), {destFile}));
     if (const std::optional<QDateTime> stamp = daysToDateTime(entry.DateTime); stamp && entry.DateTime != 0)
         file.setFileTime(*stamp, QFileDevice::FileModificationTime);
     file.close();
