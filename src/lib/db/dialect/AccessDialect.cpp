@@ -1,82 +1,103 @@
 #include "lib/db/dialect/AccessDialect.h"
 
 #include "lib/db/EngineError.h"
+#include "lib/db/dialect/AccessLike.h"
+#include "lib/db/dialect/AccessLiterals.h"
+#include "lib/db/dialect/AccessSchemaChanges.h"
+#include "lib/db/dialect/AccessStatement.h"
+#include "lib/db/dialect/SqliteSchema.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <sqlite3.h>
 
-// First version: statements go to SQLite as they are written and the lists
-// come from SQLite's own catalogue. The translation of the Access forms that
-// SQLite lacks is built on top of this.
+#include <algorithm>
 
 namespace orvo::db {
 
+using namespace sqlite;
+
 void prepareSqliteConnection(QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    sqlite3 *h = handle(db);
+    run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    run(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
+    if (registerAccessLike(h) != SQLITE_OK)
+        throw EngineError(QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
 void executeAccessStatement(QSqlDatabase &db, const QString &statement)
 {
-    QSqlQuery q(db);
-    if (!q.exec(statement))
-        throw EngineError(q.lastError().text());
+    const AccessStatement st = parseAccessStatement(statement);
+    if (st.kind == AccessStatement::PassThrough)
+        run(db, translateAccessLiterals(statement));
+    else
+        runSchemaChange(db, st);
 }
 
 QString translateAccessQuery(const QString &statement)
 {
-    return statement;
+    return translateAccessLiterals(statement);
 }
 
 QStringList userTables(QSqlDatabase &db)
 {
     QStringList tables;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")))
-        throw EngineError(q.lastError().text());
-    while (q.next())
-        tables << q.value(0).toString();
+    for (const QVariantList &row :
+         rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                 "AND lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY name COLLATE NOCASE")))
+        tables << row.value(0).toString();
     return tables;
 }
 
 QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table)
 {
     QList<ColumnInfo> columns;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(table).replace('"', "\"\""))))
-        throw EngineError(q.lastError().text());
-    while (q.next())
-        columns.append({q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0});
+    for (const Column &c : columnsOf(db, requireTable(db, table).name))
+        columns.append({c.name, c.type, c.notNull});
     return columns;
 }
 
 QList<IndexInfo> tableIndexes(QSqlDatabase &db, const QString &table)
 {
+    const Table t = requireTable(db, table);
+    const TableDefinition def = definitionOf(t);
+    const QList<Column> columns = columnsOf(db, t.name);
     QList<IndexInfo> indexes;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(QString(table).replace('"', "\"\""))))
-        throw EngineError(q.lastError().text());
-    while (q.next()) {
-        IndexInfo info;
-        info.name = q.value(1).toString();
-        info.unique = q.value(2).toInt() != 0;
-        info.primary = q.value(3).toString() == QLatin1String("pk");
-        QSqlQuery cols(db);
-        cols.exec(QStringLiteral("PRAGMA index_info(\"%1\")").arg(info.name));
-        while (cols.next())
-            info.columns << cols.value(2).toString();
-        indexes.append(info);
+    for (const Index &index : indexesOf(db, t, def)) {
+        if (index.origin == QLatin1String("pk"))
+            continue;
+        indexes.append({index.listedName, index.columns, index.unique, false});
     }
+    std::sort(indexes.begin(), indexes.end(), [](const IndexInfo &a, const IndexInfo &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    if (def.primaryKey())
+        indexes.prepend({primaryKeyName(def), columnNames(columns, def.primaryKey()->columns, nullptr), true, true});
     return indexes;
 }
 
 QList<ForeignKeyInfo> tableForeignKeys(QSqlDatabase &db, const QString &table)
 {
-    return {};
+    const Table t = requireTable(db, table);
+    const TableDefinition def = definitionOf(t);
+    const QList<Column> columns = columnsOf(db, t.name);
+    QList<ForeignKeyInfo> keys;
+    for (const DefinedForeignKey &fk : def.foreignKeys()) {
+        ForeignKeyInfo info{fk.name, columnNames(columns, fk.columns, nullptr), fk.referencedTable, fk.referencedColumns};
+        // The referenced table as it is spelled, and its primary key when the
+        // key names no columns.
+        if (const std::optional<Table> parent = findTable(db, fk.referencedTable)) {
+            info.referencedTable = parent->name;
+            const QList<Column> parentColumns = columnsOf(db, parent->name);
+            if (info.referencedColumns.isEmpty()) {
+                if (const std::optional<TableDefinition> parentDef = TableDefinition::parse(parent->sql);
+                    parentDef && parentDef->primaryKey())
+                    info.referencedColumns = parentDef->primaryKey()->columns;
+            }
+            info.referencedColumns = columnNames(parentColumns, info.referencedColumns, nullptr);
+        }
+        keys << info;
+    }
+    return keys;
 }
 
 } // namespace orvo::db
