@@ -1,0 +1,157 @@
+#include "app/Glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvo {
+
+namespace {
+
+// Each picture is drawn on a 24 x 24 grid and scaled to the size asked for.
+template <typename Draw>
+QPixmap draw(int size, Draw paint)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    paint(p);
+    return pixmap;
+}
+
+const QColor kOutline(60, 60, 60);
+
+} // namespace
+
+QPixmap openGlyph(int size)
+{
+    return draw(size, [](QPainter &p) {
+        p.setPen(QPen(QColor(150, 110, 20), 1));
+        // Back of the folder with its tab.
+        QPainterPath back;
+        back.moveTo(2, 5);
+        back.lineTo(8, 5);
+        back.lineTo(10, 7);
+        back.lineTo(19, 7);
+        back.lineTo(19, 19);
+        back.lineTo(2, 19);
+        back.closeSubpath();
+        p.setBrush(QColor(230, 180, 60));
+        p.drawPath(back);
+        // A sheet inside.
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5, 4, 11, 10));
+        // The open front flap.
+        QPainterPath front;
+        front.moveTo(2, 19);
+        front.lineTo(6, 10);
+        front.lineTo(23, 10);
+        front.lineTo(19, 19);
+        front.closeSubpath();
+        p.setPen(QPen(QColor(150, 110, 20), 1));
+        p.setBrush(QColor(250, 210, 90));
+        p.drawPath(front);
+    });
+}
+
+QPixmap databaseGlyph(int size)
+{
+    return draw(size, [](QPainter &p) {
+        const QColor body(70, 120, 200);
+        const QColor top(140, 180, 240);
+        p.setPen(QPen(QColor(30, 60, 120), 1));
+        // A cylinder of three discs.
+        p.setBrush(body);
+        p.drawRect(QRectF(2, 6, 14, 13));
+        p.drawEllipse(QRectF(2, 15, 14, 6));
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(2.5, 7, 13, 11));
+        p.setPen(QPen(QColor(30, 60, 120), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2, 10, 14, 5), 180 * 16, 180 * 16);
+        p.setBrush(top);
+        p.drawEllipse(QRectF(2, 3, 14, 6));
+        // A pencil across it.
+        p.save();
+        p.translate(17, 13);
+        p.rotate(45);
+        p.setPen(QPen(kOutline, 0.8));
+        p.setBrush(QColor(240, 200, 40));
+        p.drawRect(QRectF(-2, -8, 4, 12));
+        p.setBrush(QColor(230, 120, 120));
+        p.drawRect(QRectF(-2, -10, 4, 2));
+        QPainterPath tip;
+        tip.moveTo(-2, 4);
+        tip.lineTo(2, 4);
+        tip.lineTo(0, 8);
+        tip.closeSubpath();
+        p.setBrush(QColor(240, 220, 180));
+        p.drawPath(tip);
+        p.restore();
+    });
+}
+
+QPixmap exitGlyph(int size)
+{
+    return draw(size, [](QPainter &p) {
+        // Door frame and open door.
+        p.setPen(QPen(kOutline, 1));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(3, 2, 12, 20));
+        QPainterPath door;
+        door.moveTo(3, 2);
+        door.lineTo(10, 4);
+        door.lineTo(10, 23);
+        door.lineTo(3, 22);
+        door.closeSubpath();
+        p.setBrush(QColor(160, 100, 50));
+        p.drawPath(door);
+        p.setBrush(QColor(240, 210, 80));
+        p.drawEllipse(QRectF(8, 12, 1.6, 1.6));
+        // The arrow going out.
+        QPainterPath arrow;
+        arrow.moveTo(12, 10);
+        arrow.lineTo(17, 10);
+        arrow.lineTo(17, 7);
+        arrow.lineTo(23, 12);
+        arrow.lineTo(17, 17);
+        arrow.lineTo(17, 14);
+        arrow.lineTo(12, 14);
+        arrow.closeSubpath();
+        p.setPen(QPen(QColor(120, 0, 0), 1));
+        p.setBrush(QColor(210, 30, 30));
+        p.drawPath(arrow);
+    });
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        icon.addPixmap(draw(size, [](QPainter &p) {
+            // A box receiving an arrow: the update arriving.
+            p.setPen(QPen(QColor(0, 0, 128), 1));
+            p.setBrush(QColor(0, 0, 160));
+            p.drawRoundedRect(QRectF(1, 1, 22, 22), 3, 3);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(5, 15, 14, 4));
+            p.setBrush(QColor(255, 255, 0));
+            QPainterPath arrow;
+            arrow.moveTo(10, 3);
+            arrow.lineTo(14, 3);
+            arrow.lineTo(14, 9);
+            arrow.lineTo(18, 9);
+            arrow.lineTo(12, 15);
+            arrow.lineTo(6, 9);
+            arrow.lineTo(10, 9);
+            arrow.closeSubpath();
+            p.drawPath(arrow);
+        }));
+    }
+    return icon;
+}
+
+} // namespace orvo

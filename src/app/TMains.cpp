@@ -1,0 +1,187 @@
+#include "app/TMains.h"
+
+#include "app/Glyphs.h"
+#include "app/StartupFiles.h"
+#include "app/TD.h"
+#include "lib/CommonDialogs.h"
+#include "lib/gui/EventGuard.h"
+#include "lib/gui/ShowOrCreateChild.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+TMains::TMains(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Mains"));
+    setWindowTitle(captions::Application);
+    setWindowIcon(applicationIcon());
+    resize(800, 600);
+
+    // Menus.
+    Cadastrar1 = menuBar()->addMenu(QStringLiteral("Cadastrar"));
+    Cadastrar1->setObjectName(QStringLiteral("Cadastrar1"));
+    auto addEntry = [this](QMenu *menu, const char *name, const QString &caption, void (TMains::*handler)()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, guard([this, handler](auto &&...) { (this->*handler)(); }));
+        return action;
+    };
+    InformarAlteraes1 = addEntry(Cadastrar1, "InformarAlteraes1", QStringLiteral("Informar Alterações"),
+                                 &TMains::InformarAlteraes1Click);
+    Cadastrar1->addSeparator();
+    CriarTabelas1 = addEntry(Cadastrar1, "CriarTabelas1", QStringLiteral("Criar Tabelas"), &TMains::CriarTabelas1Click);
+    CadastrarAes1 = addEntry(Cadastrar1, "CadastrarAes1", QStringLiteral("Cadastrar Ações"), &TMains::CadastrarAes1Click);
+    Cadastrar1->addSeparator();
+    CriarArquivodeAtualizao1 = addEntry(Cadastrar1, "CriarArquivodeAtualizao1",
+                                        QStringLiteral("Criar Arquivo de Atualização"),
+                                        &TMains::CriarArquivodeAtualizao1Click);
+    Executar1 = menuBar()->addMenu(QStringLiteral("Executar"));
+    Executar1->setObjectName(QStringLiteral("Executar1"));
+    ExecutarAtualizaesdoArquivo1 = addEntry(Executar1, "ExecutarAtualizaesdoArquivo1",
+                                            QStringLiteral("Executar Atualizações do Arquivo"),
+                                            &TMains::ExecutarAtualizaesdoArquivo1Click);
+    ExecutarAlteraes1 = addEntry(Executar1, "ExecutarAlteraes1", QStringLiteral("Executar Alterações no Banco de Dados"),
+                                 &TMains::ExecutarAlteraes1Click);
+
+    // The toolbar panel, 49 pixels high, above the MDI area.
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    Panel1 = new QFrame(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(49);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(4, 3, 4, 3);
+    row->setSpacing(6);
+    BAbre = addSpeedButton("BAbre", QStringLiteral("Abrir"), openGlyph());
+    SpeedButton1 = addSpeedButton("SpeedButton1", QStringLiteral("Alterar Db"), databaseGlyph());
+    SpeedButton3 = addSpeedButton("SpeedButton3", QStringLiteral("Sair"), exitGlyph());
+    row->addStretch();
+    connect(BAbre, &QToolButton::clicked, this, guard([this](auto &&...) { BAbreClick(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, guard([this](auto &&...) { ExecutarAlteraes1Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, guard([this](auto &&...) { SpeedButton3Click(); }));
+
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    column->addWidget(Panel1);
+    column->addWidget(m_mdiArea, 1);
+    setCentralWidget(central);
+    setMdiFrame(m_mdiArea);
+
+    if (D)
+        D->setDispatchWindows(this);
+    guarded([this] { FormCreate(); });
+}
+
+TMains::~TMains()
+{
+    if (D && D->dispatchWindows() == this)
+        D->setDispatchWindows(nullptr);
+}
+
+QToolButton *TMains::addSpeedButton(const char *name, const QString &caption, const QPixmap &glyph)
+{
+    auto *button = new QToolButton(Panel1);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(glyph.size());
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true); // flat until the mouse is over it
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(41);
+    Panel1->layout()->addWidget(button);
+    return button;
+}
+
+void TMains::FormCreate()
+{
+    registerProgramFileTypes(QCoreApplication::applicationFilePath());
+    if (D)
+        writeDefaultCompanyFile(D->Dir.ApDir());
+}
+
+void TMains::BAbreClick()
+{
+    if (!D)
+        return;
+    const std::optional<QString> file = ui().chooseOpenFile(D->prepareOpenDialog());
+    if (!file)
+        return;
+    if (!isVisible())
+        showMaximized();
+    D->DispatchFile(*file);
+}
+
+void TMains::SpeedButton3Click()
+{
+    close();
+}
+
+// The windows that the menu entries open come with their own parts of the
+// program; each handler opens its window class through ShowOrCreateChild.
+
+void TMains::InformarAlteraes1Click()
+{
+    // The alteration entry window TCadAlteracaos.
+}
+
+void TMains::CriarTabelas1Click()
+{
+    // The table entry window TCadTabelas.
+}
+
+void TMains::CadastrarAes1Click()
+{
+    // The actions window TCadDivs, then its page "Ações" (index 0) made the
+    // active page of its page control Page.
+}
+
+void TMains::CriarArquivodeAtualizao1Click()
+{
+    // The script editor and package builder window TGerarArquivos.
+}
+
+void TMains::ExecutarAtualizaesdoArquivo1Click()
+{
+    // The package installer window TAtArquivos.
+}
+
+void TMains::ExecutarAlteraes1Click()
+{
+    // The alteration run window TAlterarDbs.
+}
+
+void TMains::openScriptEditor(const QString &)
+{
+    // TGerarArquivos through ShowOrCreateChild, then its LoadScript(script).
+}
+
+void TMains::openPackageInstaller(const QString &)
+{
+    // TAtArquivos through ShowOrCreateChild, then its InstallPackage(package).
+}
+
+void TMains::openAlterationRun()
+{
+    // TAlterarDbs through ShowOrCreateChild, then its BexecClick(D).
+}
+
+void TMains::installReportPackage(const QString &)
+{
+    // D->InstallReportPackage(package); no window.
+}
+
+} // namespace orvo

@@ -1,0 +1,170 @@
+#include "app/StartupFiles.h"
+#include "app/TD.h"
+#include "app/TMains.h"
+#include "lib/IniFile.h"
+#include "lib/RegisterFileType.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orvo;
+
+namespace {
+
+class TMainsTest : public ::testing::Test {
+protected:
+    void SetUp() override { D = &data; }
+    void TearDown() override { D = nullptr; }
+
+    QStringList entries(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+
+    test::TestEnvironment env;
+    test::ScriptedUserInterface dialogs;
+    ScopedUi installed{dialogs};
+    TD data;
+};
+
+} // namespace
+
+TEST_F(TMainsTest, ToolbarPanelAndMenus)
+{
+    TMains mains;
+    mains.show();
+    EXPECT_EQ(mains.windowTitle(), QStringLiteral("Orvo Software Update"));
+    EXPECT_FALSE(mains.windowIcon().isNull());
+    EXPECT_EQ(mains.Panel1->height(), 49);
+    EXPECT_LT(mains.Panel1->geometry().bottom(), mains.MdiArea()->geometry().top());
+
+    const QList<QToolButton *> buttons = {mains.BAbre, mains.SpeedButton1, mains.SpeedButton3};
+    const QStringList captions = {QStringLiteral("Abrir"), QStringLiteral("Alterar Db"), QStringLiteral("Sair")};
+    for (int i = 0; i < 3; ++i) {
+        QToolButton *b = buttons[i];
+        EXPECT_EQ(b->text(), captions[i]);
+        EXPECT_TRUE(b->autoRaise()) << "flat";
+        EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->parentWidget(), mains.Panel1);
+        if (i > 0) {
+            EXPECT_LT(buttons[i - 1]->x(), b->x()) << "left to right";
+        }
+    }
+    for (const char *name : {"BAbre", "SpeedButton1", "SpeedButton3", "Panel1"})
+        EXPECT_TRUE(mains.findChild<QWidget *>(QString::fromLatin1(name))) << name;
+
+    QStringList menus;
+    for (QAction *a : mains.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("Cadastrar"), QStringLiteral("Executar")}));
+    EXPECT_EQ(entries(mains.Cadastrar1),
+              (QStringList{QStringLiteral("Informar Alterações"), QStringLiteral("-"), QStringLiteral("Criar Tabelas"),
+                           QStringLiteral("Cadastrar Ações"), QStringLiteral("-"),
+                           QStringLiteral("Criar Arquivo de Atualização")}));
+    EXPECT_EQ(entries(mains.Executar1), (QStringList{QStringLiteral("Executar Atualizações do Arquivo"),
+                                                     QStringLiteral("Executar Alterações no Banco de Dados")}));
+    EXPECT_EQ(mains.InformarAlteraes1->objectName(), QStringLiteral("InformarAlteraes1"));
+    EXPECT_EQ(mains.ExecutarAtualizaesdoArquivo1->objectName(), QStringLiteral("ExecutarAtualizaesdoArquivo1"));
+}
+
+TEST_F(TMainsTest, FormCreateRegistersTheFourTypesInOrderAndWritesTheCompanyFile)
+{
+    TMains mains;
+    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(QFileInfo::exists(env.apDir() + QStringLiteral("/Base/Conf/Emp.Inf")));
+
+    const QString exe = QCoreApplication::applicationFilePath();
+    struct Type {
+        const char *name;
+        const char *glob;
+        const char *description;
+    } types[] = {
+        {"OrvoSUpd_auto_file", "*.OrvoSUpd", "Arquivo Atualizacao Orvo Software Update"},
+        {"upd_auto_file", "*.upd", "Script do Orvo Software Update"},
+        {"dbu_auto_file", "*.dbu", "Script de Atualizações de Banco de Dados do Orvo Software Update"},
+        {"orvor_auto_file", "*.orvor", "Atualizacao Relatorio Orvo Software Update"},
+    };
+    QStringList mimeTypes;
+    for (const Type &t : types) {
+        const FileTypeRegistration r = fileTypeRegistration(QString::fromLatin1(t.name));
+        QFile xml(r.mimePackage), entry(r.desktopEntry);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << t.name;
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << t.name;
+        const QString x = QString::fromUtf8(xml.readAll());
+        const QString e = QString::fromUtf8(entry.readAll());
+        EXPECT_TRUE(x.contains(QStringLiteral("pattern=\"%1\"").arg(QString::fromLatin1(t.glob)))) << t.name;
+        EXPECT_TRUE(x.contains(QStringLiteral("<comment>%1</comment>").arg(QString::fromUtf8(t.description))));
+        EXPECT_TRUE(e.contains(QStringLiteral("\nExec=%1 %f\n").arg(desktopExecArgument(exe)))) << t.name;
+        EXPECT_TRUE(e.contains(QStringLiteral("\nIcon=%1\n").arg(exe))) << t.name;
+        mimeTypes << r.mimeType;
+    }
+    EXPECT_EQ(IniFile(env.configHome() + QStringLiteral("/mimeapps.list"))
+                  .ReadSection(QStringLiteral("Default Applications")),
+              mimeTypes);
+}
+
+TEST_F(TMainsTest, ARegistrationFailureIsShownAndSkipsTheRestOfFormCreate)
+{
+    QDir().mkpath(env.dataHome() + QStringLiteral("/mime"));
+    QFile(env.dataHome() + QStringLiteral("/mime/packages")).open(QIODevice::WriteOnly);
+
+    TMains mains;
+    ASSERT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.dialogs[0].dialog.kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Falha ao criar chave ") + env.dataHome()
+                                      + QStringLiteral("/mime/packages/OrvoSUpd_auto_file.xml"));
+    EXPECT_FALSE(QFileInfo::exists(env.apDir() + QStringLiteral("/Base/Conf/Emp.Inf")));
+    EXPECT_FALSE(QFileInfo::exists(fileTypeRegistration(QStringLiteral("upd_auto_file")).desktopEntry));
+    EXPECT_TRUE(mains.MdiArea());
+}
+
+TEST_F(TMainsTest, EntriesWithoutTheirWindowsDoNothingAndSairCloses)
+{
+    TMains mains;
+    mains.show();
+    dialogs.clear();
+    for (QAction *a : mains.Cadastrar1->actions() + mains.Executar1->actions())
+        if (!a->isSeparator())
+            a->trigger();
+    mains.SpeedButton1->click();
+    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(mains.MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(mains.isVisible());
+
+    mains.SpeedButton3->click();
+    EXPECT_FALSE(mains.isVisible());
+}
+
+TEST_F(TMainsTest, AbrirRunsTheOpenDialogAndDispatchesTheChoice)
+{
+    TMains mains;
+    mains.show();
+    dialogs.cancelFile();
+    mains.BAbre->click();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].filterIndex, 2);
+    EXPECT_EQ(dialogs.fileRequests[0].initialFolder, env.apDir() + QStringLiteral("/Upd_Base"));
+    EXPECT_TRUE(data.ScriptFileName.isEmpty());
+
+    dialogs.chooseFile(QStringLiteral("/x/Script Novo.upd"));
+    mains.BAbre->click();
+    EXPECT_EQ(data.ScriptFileName, QStringLiteral("/x/Script Novo.upd"));
+    EXPECT_TRUE(dialogs.dialogs.empty());
+}
