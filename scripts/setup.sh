@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite
   zlib1g-dev libsqlite3-dev sqlite3
   libgtest-dev
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
   xvfb xauth
   shared-mime-info desktop-file-utils
 )
