@@ -253,13 +253,17 @@ void addPrimaryKey(QSqlDatabase &db, const AccessStatement &st)
     const QStringList columns = requireColumns(t, st.columns);
     refuseNameInUse(t, st.name);
 
-    // SQLite lets a primary key hold empty values; Access does not.
+    // SQLite lets a primary key hold empty values (and gives an Integer key
+    // a number of its own instead); Access refuses them. Columns declared
+    // Not Null, as the engine declares key columns, cannot hold any.
     QStringList empty;
-    for (const QString &c : columns)
-        empty << quoteName(c) + QStringLiteral(" IS NULL");
-    if (value(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                      .arg(quoteName(t.table.name), empty.join(QStringLiteral(" OR "))))
-            .isValid())
+    for (const Column &c : t.columns)
+        if (!c.notNull && columns.contains(c.name))
+            empty << quoteName(c.name) + QStringLiteral(" IS NULL");
+    if (!empty.isEmpty()
+        && value(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                         .arg(quoteName(t.table.name), empty.join(QStringLiteral(" OR "))))
+               .isValid())
         throw EngineError(QStringLiteral("A tabela %1 tem registros sem valor em %2; a chave primária %3 não pode ser "
                                          "criada.")
                               .arg(t.table.name, listed(columns), st.name));

@@ -94,10 +94,18 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
             targets << r.addedColumn;
             sources << r.addedValue;
         }
+        // With the same columns, "SELECT *" lets SQLite copy the table and
+        // its matching indexes page by page instead of row by row.
+        const bool sameColumns =
+            r.addedColumn.isEmpty()
+            && value(db, QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0"), {r.table}).toInt() == 0;
         try {
-            run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                        .arg(quoteName(created), targets.join(QStringLiteral(", ")),
-                             sources.join(QStringLiteral(", ")), quoteName(r.table)));
+            if (sameColumns)
+                run(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteName(created), quoteName(r.table)));
+            else
+                run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                            .arg(quoteName(created), targets.join(QStringLiteral(", ")),
+                                 sources.join(QStringLiteral(", ")), quoteName(r.table)));
         } catch (const EngineError &e) {
             const QString message = r.copyRefused ? r.copyRefused(e.message()) : QString();
             if (message.isEmpty())

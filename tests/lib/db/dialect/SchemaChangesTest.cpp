@@ -128,6 +128,11 @@ TEST_F(SchemaChanges, PrimaryKeyIsRefusedWhileRowsBreakIt)
                     .contains(QStringLiteral("valores repetidos em Cod")));
     EXPECT_TRUE(refused(QStringLiteral("ALTER TABLE Clientes add CONSTRAINT ObsPKey PRIMARY KEY (Obs)"))
                     .contains(QStringLiteral("sem valor em Obs")));
+    // An Integer key would give the empty row a number of SQLite's own.
+    exec({QStringLiteral("Create Table Numeros (N  Integer,\rNome  Text(10))"),
+          QStringLiteral("Insert Into Numeros Values (7, 'sete')"), QStringLiteral("Insert Into Numeros Values (NULL, 'nada')")});
+    EXPECT_TRUE(refused(QStringLiteral("ALTER TABLE Numeros add CONSTRAINT NPKey PRIMARY KEY (N)"))
+                    .contains(QStringLiteral("sem valor em N")));
     EXPECT_TRUE(refused(QStringLiteral("ALTER TABLE Clientes add CONSTRAINT XPKey PRIMARY KEY (Cod,Falta)"))
                     .contains(QStringLiteral("O campo Falta não existe")));
     EXPECT_TRUE(refused(QStringLiteral("ALTER TABLE Clientes add CONSTRAINT Nome PRIMARY KEY (Cod,Filial)"))
