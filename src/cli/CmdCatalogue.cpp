@@ -1,11 +1,39 @@
+// orvo catalogue: makes the databases the program works on but never
+// creates: an alteration catalogue, and the update log of a target database.
+
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "lib/db/CatalogueDatabase.h"
 
 namespace orvo::cli {
 
+namespace {
+
+const char *const kUsage = "init FILE | init-target FILE";
+
+} // namespace
+
 int runCatalogue(const QStringList &args)
 {
-    throw Error(QStringLiteral("%1: not available in this build").arg(args.value(0)));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kUsage));
+    parser.addPositionalArgument(QStringLiteral("action"), QString::fromLatin1(kUsage));
+    parseArguments(parser, args, 2, 2);
+    const QStringList positional = parser.positionalArguments();
+    const QString file = positional[1];
+    if (positional[0] == QLatin1String("init")) {
+        db::createCatalogueDatabase(file);
+        out(QStringLiteral("catalogue created: %1\n").arg(file));
+        return ExitOk;
+    }
+    if (positional[0] == QLatin1String("init-target")) {
+        if (db::createTargetDatabase(file))
+            out(QStringLiteral("update log OrvoDataBaseUpdate created in %1\n").arg(file));
+        else
+            out(QStringLiteral("%1 already has its update log OrvoDataBaseUpdate\n").arg(file));
+        return ExitOk;
+    }
+    throw UsageError(QStringLiteral("usage: orvo catalogue %1").arg(QString::fromLatin1(kUsage)));
 }
 
 } // namespace orvo::cli

@@ -60,7 +60,7 @@ QList<TDBDataSet::TableColumn> TDBDataSet::tableInfo(const QString &table)
 {
     QList<TableColumn> result;
     QSqlQuery q(attachDatabase().connection());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table))))
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteSqlName(table))))
         throw EngineError(sqlErrorText(q.lastError()));
     while (q.next())
         result.append({q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0, q.value(5).toInt()});
@@ -139,7 +139,7 @@ QString TDBDataSet::whereOfRow(const QVector<QVariant> &values, QVariantList &bi
     QStringList conditions;
     if (!m_keyColumns.isEmpty()) {
         for (int c : m_keyColumns) {
-            conditions << quoteName(columns()[c].origin) + QStringLiteral(" IS ?");
+            conditions << quoteSqlName(columns()[c].origin) + QStringLiteral(" IS ?");
             binds << storageValue(values.value(c));
         }
         return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -148,7 +148,7 @@ QString TDBDataSet::whereOfRow(const QVector<QVariant> &values, QVariantList &bi
     for (int c = 0; c < columns().size(); ++c) {
         if (columns()[c].origin.isEmpty() || columns()[c].type == ftBlob)
             continue;
-        conditions << quoteName(columns()[c].origin) + QStringLiteral(" IS ?");
+        conditions << quoteSqlName(columns()[c].origin) + QStringLiteral(" IS ?");
         binds << storageValue(values.value(c));
     }
     if (conditions.isEmpty())
@@ -157,7 +157,7 @@ QString TDBDataSet::whereOfRow(const QVector<QVariant> &values, QVariantList &bi
     const QString where = conditions.join(QStringLiteral(" AND "));
     if (m_hasRowid)
         return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-            .arg(quoteName(m_baseTable), where);
+            .arg(quoteSqlName(m_baseTable), where);
     return QStringLiteral(" WHERE ") + where;
 }
 
@@ -186,14 +186,14 @@ void TDBDataSet::InternalInsertRow(QVector<QVariant> &values)
     for (int c = 0; c < columns().size(); ++c) {
         if (columns()[c].origin.isEmpty() || values.value(c).isNull())
             continue;
-        names << quoteName(columns()[c].origin);
+        names << quoteSqlName(columns()[c].origin);
         marks << QStringLiteral("?");
         binds << storageValue(values[c]);
     }
     const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(m_baseTable))
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteSqlName(m_baseTable))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(quoteName(m_baseTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+              .arg(quoteSqlName(m_baseTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     qint64 rowid = -1;
     execWrite(sql, binds, &rowid);
 
@@ -202,14 +202,14 @@ void TDBDataSet::InternalInsertRow(QVector<QVariant> &values)
     QList<int> indexes;
     for (int c = 0; c < columns().size(); ++c)
         if (!columns()[c].origin.isEmpty()) {
-            selected << quoteName(columns()[c].origin);
+            selected << quoteSqlName(columns()[c].origin);
             indexes << c;
         }
     if (selected.isEmpty() || !m_hasRowid || rowid < 0)
         return;
     QSqlQuery q(attachDatabase().connection());
     q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                  .arg(selected.join(QLatin1Char(',')), quoteName(m_baseTable)));
+                  .arg(selected.join(QLatin1Char(',')), quoteSqlName(m_baseTable)));
     q.addBindValue(rowid);
     if (q.exec() && q.next())
         for (int i = 0; i < indexes.size(); ++i)
@@ -228,13 +228,13 @@ void TDBDataSet::InternalUpdateRow(const QVector<QVariant> &oldValues, QVector<Q
         const QVariant before = storageValue(oldValues.value(c));
         if (now.isNull() == before.isNull() && now == before)
             continue;
-        sets << quoteName(columns()[c].origin) + QStringLiteral(" = ?");
+        sets << quoteSqlName(columns()[c].origin) + QStringLiteral(" = ?");
         binds << now;
     }
     if (sets.isEmpty())
         return;
     const QString where = whereOfRow(oldValues, binds);
-    execWrite(QStringLiteral("UPDATE %1 SET %2").arg(quoteName(m_baseTable), sets.join(QStringLiteral(", "))) + where,
+    execWrite(QStringLiteral("UPDATE %1 SET %2").arg(quoteSqlName(m_baseTable), sets.join(QStringLiteral(", "))) + where,
               binds);
 }
 
@@ -242,7 +242,7 @@ void TDBDataSet::InternalDeleteRow(const QVector<QVariant> &values)
 {
     QVariantList binds;
     const QString where = whereOfRow(values, binds);
-    execWrite(QStringLiteral("DELETE FROM %1").arg(quoteName(m_baseTable)) + where, binds);
+    execWrite(QStringLiteral("DELETE FROM %1").arg(quoteSqlName(m_baseTable)) + where, binds);
 }
 
 } // namespace orvo::db

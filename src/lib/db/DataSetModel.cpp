@@ -14,6 +14,7 @@ DataSetModel::DataSetModel(TDataSource *source, QObject *parent) : QAbstractTabl
 
 DataSetModel::~DataSetModel()
 {
+    m_destroying = true;
     m_link.SetDataSource(nullptr);
 }
 
@@ -30,7 +31,8 @@ void DataSetModel::Link::DataEvent(TDataEvent event, qint64 info)
 
 void DataSetModel::Link::DataSetReplaced()
 {
-    m_model.rebuild();
+    if (!m_model.m_destroying)
+        m_model.rebuild();
 }
 
 void DataSetModel::rebuild()

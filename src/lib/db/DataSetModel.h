@@ -72,6 +72,7 @@ private:
     int m_rows = 0;
     bool m_inserting = false;
     bool m_removing = false;
+    bool m_destroying = false;
 };
 
 } // namespace orvo::db

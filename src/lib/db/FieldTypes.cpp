@@ -321,7 +321,7 @@ QString sqlLiteral(const QVariant &value)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-QString quoteName(const QString &name)
+QString quoteSqlName(const QString &name)
 {
     QString n = name;
     n.replace(QLatin1Char('"'), QLatin1String("\"\""));

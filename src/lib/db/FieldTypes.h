@@ -59,6 +59,6 @@ QVariant storageValue(const QVariant &value);
 QString sqlLiteral(const QVariant &value);
 
 // An identifier quoted for SQLite ("name", inner quotes doubled).
-QString quoteName(const QString &name);
+QString quoteSqlName(const QString &name);
 
 } // namespace orvo::db

@@ -60,9 +60,9 @@ TDataSet::Fetched TTable::InternalFetch()
             throw EngineError(QStringLiteral("A tabela \"%1\" não tem o campo \"%2\" (IndexFieldNames)")
                                   .arg(m_tableName, name));
         const TFieldType type = fieldTypeOfDeclared(column->declared).type;
-        order << quoteName(column->name) + (isTextType(type) ? QStringLiteral(" COLLATE NOCASE") : QString());
+        order << quoteSqlName(column->name) + (isTextType(type) ? QStringLiteral(" COLLATE NOCASE") : QString());
     }
-    QString sql = QStringLiteral("SELECT * FROM %1").arg(quoteName(m_tableName));
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(quoteSqlName(m_tableName));
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     return runSelect(sql, {}, sql, true, m_tableName);
