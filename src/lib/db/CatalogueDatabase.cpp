@@ -1,5 +1,7 @@
 #include "lib/db/CatalogueDatabase.h"
 
+#include "lib/PathNames.h"
+
 #include "lib/db/EngineError.h"
 #include "lib/db/SqlEngine.h"
 #include "lib/db/dialect/AccessDialect.h"
@@ -100,6 +102,7 @@ void createCatalogueDatabase(const QString &fileName)
 {
     if (QFileInfo::exists(fileName))
         throw EngineError(QStringLiteral("O arquivo \"%1\" já existe; o catálogo não foi criado").arg(fileName));
+    ForceDirectories(QFileInfo(fileName).absolutePath());
     {
         QFile file(fileName);
         if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))

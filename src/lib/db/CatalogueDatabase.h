@@ -7,7 +7,8 @@ namespace orvo::db {
 // Creates a new, empty alteration catalogue: the tables Tabelas, Alteracoes
 // (Indice numbered automatically), Acoes (one row per action code),
 // TipoDados (the usual column types, code 2 the sized text type) and
-// Projeto. Refuses a file that exists; a failure leaves no file behind.
+// Projeto. Refuses a file that exists; missing folders are made; a failure
+// leaves no file behind.
 // Throws EngineError.
 void createCatalogueDatabase(const QString &fileName);
 

@@ -16,7 +16,7 @@ using CatalogueDatabaseTest = test::DbTest;
 
 TEST_F(CatalogueDatabaseTest, CatalogueHasItsTablesAndRows)
 {
-    const QString file = env.path(QStringLiteral("cat/Orvo.mdb"));
+    const QString file = env.root() + QStringLiteral("/Upd_Base/Scripts/Orvo.mdb"); // folders made too
     createCatalogueDatabase(file);
     EXPECT_EQ(rows(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                         "'sqlite%' ORDER BY name")),
@@ -39,8 +39,8 @@ TEST_F(CatalogueDatabaseTest, CatalogueHasItsTablesAndRows)
     QFile f(file);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_THROW(createCatalogueDatabase(env.path(QStringLiteral("nao/existe/")) + QStringLiteral("x/c.mdb")),
-                 EngineError);
+    const QString blocker = env.writeFile(QStringLiteral("arquivo"), "x");
+    EXPECT_THROW(createCatalogueDatabase(blocker + QStringLiteral("/c.mdb")), EngineError);
 }
 
 TEST_F(CatalogueDatabaseTest, TargetGetsItsUpdateLogOnce)
