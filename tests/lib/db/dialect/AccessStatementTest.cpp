@@ -107,3 +107,22 @@ TEST(AccessStatement, LeavesEverythingElseAsWritten)
 }
 
 } // namespace
+
+namespace {
+
+// Every cut-off piece of a statement is read without harm: recognised as a
+// form or left to SQLite.
+TEST(AccessStatement, CutOffStatementsAreReadSafely)
+{
+    const QString texts[] = {
+        QStringLiteral(" Alter Table [Pedidos] Add CONSTRAINT F FOREIGN KEY (A, \"B\") REFERENCES R (X, Y) ON DELETE SET NULL;"),
+        QStringLiteral("CREATE unique INDEX I ON T(A DESC, B)"),
+        QStringLiteral("Create Table T (A  Memo Not Null,\rB  Decimal(10, 2), CONSTRAINT P PRIMARY KEY (A))"),
+        QStringLiteral("ALTER TABLE T ADD COLUMN 'x' Text(10) Not Null -- comentário"),
+    };
+    for (const QString &text : texts)
+        for (qsizetype n = 0; n <= text.size(); ++n)
+            parseAccessStatement(text.left(n));
+}
+
+} // namespace

@@ -49,6 +49,12 @@ TEST(TableDefinition, FindsKeysWrittenOnColumnsAndAsTableConstraints)
 
 TEST(TableDefinition, RefusesTextsThatAreNoTableWithColumns)
 {
+    const QString full = QStringLiteral("CREATE TABLE T (A INTEGER CONSTRAINT P PRIMARY KEY REFERENCES R (X) ON DELETE "
+                                        "SET NULL NOT DEFERRABLE DEFAULT -1, B Text(10) UNIQUE, CONSTRAINT F FOREIGN "
+                                        "KEY (B) REFERENCES S)");
+    for (qsizetype n = 0; n < full.size(); ++n)
+        EXPECT_FALSE(TableDefinition::parse(full.left(n))) << n;
+
     for (const char *sql : {"CREATE VIRTUAL TABLE t USING fts5(a)", "CREATE TABLE t AS SELECT 1", "CREATE TABLE t (a",
                             "CREATE INDEX i ON t(a)"})
         EXPECT_FALSE(TableDefinition::parse(QString::fromUtf8(sql))) << sql;
