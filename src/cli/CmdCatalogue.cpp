@@ -18,8 +18,10 @@ int runCatalogue(const QStringList &args)
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kUsage));
     parser.addPositionalArgument(QStringLiteral("action"), QString::fromLatin1(kUsage));
-    parseArguments(parser, args, 2, 2);
+    parseArguments(parser, args, 0, 2);
     const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2)
+        throw UsageError(QStringLiteral("usage: orvo catalogue %1").arg(QString::fromLatin1(kUsage)));
     const QString file = positional[1];
     if (positional[0] == QLatin1String("init")) {
         db::createCatalogueDatabase(file);
