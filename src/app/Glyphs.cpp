@@ -1,7 +1,7 @@
 #include "app/Glyphs.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 namespace orvo {
 
@@ -29,30 +29,16 @@ QPixmap openGlyph(int size)
     return draw(size, [](QPainter &p) {
         p.setPen(QPen(QColor(150, 110, 20), 1));
         // Back of the folder with its tab.
-        QPainterPath back;
-        back.moveTo(2, 5);
-        back.lineTo(8, 5);
-        back.lineTo(10, 7);
-        back.lineTo(19, 7);
-        back.lineTo(19, 19);
-        back.lineTo(2, 19);
-        back.closeSubpath();
         p.setBrush(QColor(230, 180, 60));
-        p.drawPath(back);
+        p.drawPolygon(QPolygonF({{2, 5}, {8, 5}, {10, 7}, {19, 7}, {19, 19}, {2, 19}}));
         // A sheet inside.
         p.setPen(QPen(QColor(150, 150, 150), 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(5, 4, 11, 10));
         // The open front flap.
-        QPainterPath front;
-        front.moveTo(2, 19);
-        front.lineTo(6, 10);
-        front.lineTo(23, 10);
-        front.lineTo(19, 19);
-        front.closeSubpath();
         p.setPen(QPen(QColor(150, 110, 20), 1));
         p.setBrush(QColor(250, 210, 90));
-        p.drawPath(front);
+        p.drawPolygon(QPolygonF({{2, 19}, {6, 10}, {23, 10}, {19, 19}}));
     });
 }
 
@@ -82,13 +68,8 @@ QPixmap databaseGlyph(int size)
         p.drawRect(QRectF(-2, -8, 4, 12));
         p.setBrush(QColor(230, 120, 120));
         p.drawRect(QRectF(-2, -10, 4, 2));
-        QPainterPath tip;
-        tip.moveTo(-2, 4);
-        tip.lineTo(2, 4);
-        tip.lineTo(0, 8);
-        tip.closeSubpath();
         p.setBrush(QColor(240, 220, 180));
-        p.drawPath(tip);
+        p.drawPolygon(QPolygonF({{-2, 4}, {2, 4}, {0, 8}}));
         p.restore();
     });
 }
@@ -100,29 +81,14 @@ QPixmap exitGlyph(int size)
         p.setPen(QPen(kOutline, 1));
         p.setBrush(QColor(200, 200, 200));
         p.drawRect(QRectF(3, 2, 12, 20));
-        QPainterPath door;
-        door.moveTo(3, 2);
-        door.lineTo(10, 4);
-        door.lineTo(10, 23);
-        door.lineTo(3, 22);
-        door.closeSubpath();
         p.setBrush(QColor(160, 100, 50));
-        p.drawPath(door);
+        p.drawPolygon(QPolygonF({{3, 2}, {10, 4}, {10, 23}, {3, 22}}));
         p.setBrush(QColor(240, 210, 80));
         p.drawEllipse(QRectF(8, 12, 1.6, 1.6));
         // The arrow going out.
-        QPainterPath arrow;
-        arrow.moveTo(12, 10);
-        arrow.lineTo(17, 10);
-        arrow.lineTo(17, 7);
-        arrow.lineTo(23, 12);
-        arrow.lineTo(17, 17);
-        arrow.lineTo(17, 14);
-        arrow.lineTo(12, 14);
-        arrow.closeSubpath();
         p.setPen(QPen(QColor(120, 0, 0), 1));
         p.setBrush(QColor(210, 30, 30));
-        p.drawPath(arrow);
+        p.drawPolygon(QPolygonF({{12, 10}, {17, 10}, {17, 7}, {23, 12}, {17, 17}, {17, 14}, {12, 14}}));
     });
 }
 
@@ -139,16 +105,7 @@ QIcon applicationIcon()
             p.setBrush(Qt::white);
             p.drawRect(QRectF(5, 15, 14, 4));
             p.setBrush(QColor(255, 255, 0));
-            QPainterPath arrow;
-            arrow.moveTo(10, 3);
-            arrow.lineTo(14, 3);
-            arrow.lineTo(14, 9);
-            arrow.lineTo(18, 9);
-            arrow.lineTo(12, 15);
-            arrow.lineTo(6, 9);
-            arrow.lineTo(10, 9);
-            arrow.closeSubpath();
-            p.drawPath(arrow);
+            p.drawPolygon(QPolygonF({{10, 3}, {14, 3}, {14, 9}, {18, 9}, {12, 15}, {6, 9}, {10, 9}}));
         }));
     }
     return icon;
