@@ -31,7 +31,9 @@ int runSchema(const QStringList &args)
         first = false;
         text += QStringLiteral("table %1\n").arg(table);
         for (const db::ColumnInfo &c : db::tableColumns(database, table))
-            text += QStringLiteral("  field %1 %2%3\n").arg(c.name, c.type, c.notNull ? QStringLiteral(" not null") : QString());
+            text += QStringLiteral("  field %1%2%3\n")
+                        .arg(c.name, c.type.isEmpty() ? QString() : QLatin1Char(' ') + c.type,
+                             c.notNull ? QStringLiteral(" not null") : QString());
         for (const db::IndexInfo &ix : db::tableIndexes(database, table)) {
             QString flags;
             if (ix.primary)

@@ -56,10 +56,21 @@ QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table)
     return columns;
 }
 
+namespace {
+
+// A table SQLite keeps in a form without a column list (a virtual table) is
+// listed with its indexes and without keys.
+TableDefinition listedDefinition(const Table &t)
+{
+    return TableDefinition::parse(t.sql).value_or(TableDefinition());
+}
+
+} // namespace
+
 QList<IndexInfo> tableIndexes(QSqlDatabase &db, const QString &table)
 {
     const Table t = requireTable(db, table);
-    const TableDefinition def = definitionOf(t);
+    const TableDefinition def = listedDefinition(t);
     const QList<Column> columns = columnsOf(db, t.name);
     QList<IndexInfo> indexes;
     for (const Index &index : indexesOf(db, t, def)) {
@@ -78,7 +89,7 @@ QList<IndexInfo> tableIndexes(QSqlDatabase &db, const QString &table)
 QList<ForeignKeyInfo> tableForeignKeys(QSqlDatabase &db, const QString &table)
 {
     const Table t = requireTable(db, table);
-    const TableDefinition def = definitionOf(t);
+    const TableDefinition def = listedDefinition(t);
     const QList<Column> columns = columnsOf(db, t.name);
     QList<ForeignKeyInfo> keys;
     for (const DefinedForeignKey &fk : def.foreignKeys()) {

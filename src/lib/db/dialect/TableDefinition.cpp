@@ -95,7 +95,8 @@ std::optional<TableDefinition> TableDefinition::parse(const QString &sql)
     ++i;
     if (word("IF"))
         i += 3;
-    if (i >= count || !tk[i].isName())
+    // SQLite also takes a quoted text as a table name.
+    if (i >= count || !(tk[i].isName() || tk[i].kind == SqlToken::String))
         return std::nullopt;
     ++i;
     if (i + 1 < count && tk[i].isSymbol('.')) // schema.table
@@ -105,7 +106,6 @@ std::optional<TableDefinition> TableDefinition::parse(const QString &sql)
 
     TableDefinition def;
     def.m_sql = sql;
-    def.m_bodyStart = tk[i].end;
 
     // Split the column list at the commas of its own level.
     QList<std::pair<qsizetype, qsizetype>> itemTokens;

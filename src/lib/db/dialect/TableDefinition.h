@@ -65,7 +65,6 @@ private:
 
     QString m_sql;
     qsizetype m_bodyEnd = 0; // position of the closing parenthesis
-    qsizetype m_bodyStart = 0; // position after the opening parenthesis
     QList<Item> m_items;
     QStringList m_columns;
     QStringList m_columnTypes;
