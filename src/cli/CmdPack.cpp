@@ -27,6 +27,14 @@ public:
 
 protected:
     int GetZlibLevel() const override { return level == -2 ? TArchiver::GetZlibLevel() : level; }
+    // Without a terminal nobody can answer a prompt: say what was asked.
+    std::optional<QString> AskText(const QString &caption, const QString &prompt, bool masked) override
+    {
+        auto *console = dynamic_cast<ConsoleUserInterface *>(&ui());
+        if (console && !console->interactive())
+            throw Error(QStringLiteral("%1 (no terminal to answer)").arg(prompt));
+        return TArchiver::AskText(caption, prompt, masked);
+    }
 };
 
 bool consoleIsInteractive()
