@@ -54,28 +54,27 @@ void TQuery::SetDataSource(TDataSource *source)
 
 QVariantList TQuery::masterValues() const
 {
+    // The values of the parameters named like a field of the master, in
+    // parameter order; the others play no part.
     QVariantList values;
     TDataSet *master = m_master.DataSet();
     if (!master || !master->Active())
         return values;
-    for (const TParam &p : m_params) {
+    for (const TParam &p : m_params)
         if (TField *f = master->FindField(p.Name()))
             values << f->Value();
-        else
-            values << QVariant();
-    }
     return values;
 }
 
 void TQuery::takeMasterValues()
 {
+    m_usedMasterValues = masterValues();
     TDataSet *master = m_master.DataSet();
     if (!master || !master->Active())
         return;
-    m_usedMasterValues = masterValues();
-    for (int i = 0; i < m_params.size(); ++i)
-        if (master->FindField(m_params[i].Name()))
-            m_params[i].SetValue(m_usedMasterValues.value(i));
+    for (TParam &p : m_params)
+        if (TField *f = master->FindField(p.Name()))
+            p.SetValue(f->Value());
 }
 
 void TQuery::masterChanged()

@@ -403,6 +403,27 @@ TEST_F(DataSetTest, DetailQueryFollowsItsMaster)
     alteracoes.FieldByName(QStringLiteral("Alteracao"))->SetAsString(QStringLiteral("Campo2"));
     tabelas.First();
     EXPECT_EQ(scalar(file, QStringLiteral("SELECT count(*) FROM Alteracoes WHERE Alteracao = 'Campo2'")).toInt(), 1);
+
+    // Opened while the master is closed (it keeps its last values), the
+    // detail follows once the master opens.
+    tabelas.Last();
+    tabelas.Close();
+    alteracoes.Close();
+    alteracoes.Open();
+    EXPECT_EQ(alteracoes.RecordCount(), 1);
+    tabelas.Open();
+    EXPECT_EQ(alteracoes.RecordCount(), 2);
+
+    // A text of its own whose parameters name no master field stays put.
+    int opens = 0;
+    alteracoes.AfterOpen = [&](TDataSet &) { ++opens; };
+    alteracoes.SetSQL(QStringLiteral("Select * From Alteracoes Where Prioridade = :p"));
+    alteracoes.Params(0).SetValue(100);
+    alteracoes.Open();
+    tabelas.Next();
+    tabelas.Next();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(alteracoes.RecordCount(), 2);
 }
 
 } // namespace
