@@ -22,10 +22,8 @@ bool sameValue(const TField *field, const QVariant &stored, const QVariant &want
 {
     if (stored.isNull() || wanted.isNull())
         return stored.isNull() && wanted.isNull();
-    const bool text = isTextType(field->DataType()) || field->DataType() == ftUnknown
-        || wanted.metaType().id() == QMetaType::QString;
-    if (text && field->DataType() != ftDateTime && !isIntegerType(field->DataType())
-        && field->DataType() != ftFloat && field->DataType() != ftCurrency && field->DataType() != ftBoolean) {
+    const TFieldType type = field->DataType();
+    if (isTextType(type) || type == ftUnknown || type == ftBlob) {
         const QString a = field->textOf(stored, false);
         const QString b = wanted.toString();
         const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -33,15 +31,16 @@ bool sameValue(const TField *field, const QVariant &stored, const QVariant &want
             return a.startsWith(b, cs);
         return a.compare(b, cs) == 0;
     }
+    // Other kinds compare as values of the field's kind ("7" finds 7).
     QVariant converted;
     try {
-        converted = valueForField(wanted, field->DataType(), field->FieldName());
+        converted = valueForField(wanted, type, field->FieldName());
     } catch (const EngineError &) {
         return false;
     }
     if (converted.isNull())
         return false;
-    if (field->DataType() == ftDateTime)
+    if (type == ftDateTime)
         return dateTimeOfStored(stored) == converted.toDateTime();
     return QVariant::compare(stored, converted) == QPartialOrdering::Equivalent;
 }
