@@ -678,35 +678,15 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
-    CheckActive();
-    CheckBrowseMode();
-    if (!CanModify())
-        throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura")
-                              .arg(describe()));
-    DoBeforeInsert();
-    const int position = m_current < 0 ? 0 : m_current;
-    m_beforeInsert = m_current;
-    DataEvent(deBeginInsertRow, position);
-    m_rows.insert(position, blankRow());
-    m_current = position;
-    DataEvent(deEndInsertRow, position);
-    m_edit = m_rows[position];
-    m_bof = m_eof = false;
-    m_state = dsInsert;
-    DataEvent(deUpdateState);
-    try {
-        DoOnNewRecord();
-    } catch (...) {
-        cancelInsert();
-        throw;
-    }
-    m_modified = false;
-    DataEvent(deDataSetScroll);
-    DoAfterInsert();
-    DoAfterScroll();
+    insertAt(false);
 }
 
 void TDataSet::Append()
+{
+    insertAt(true);
+}
+
+void TDataSet::insertAt(bool atEnd)
 {
     CheckActive();
     CheckBrowseMode();
@@ -714,10 +694,11 @@ void TDataSet::Append()
         throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura")
                               .arg(describe()));
     DoBeforeInsert();
-    const int position = int(m_rows.size());
+    // Insert puts the new row before the current one, Append after the last.
+    const int position = atEnd ? int(m_rows.size()) : qMax(m_current, 0);
     m_beforeInsert = m_current;
     DataEvent(deBeginInsertRow, position);
-    m_rows.append(blankRow());
+    m_rows.insert(position, blankRow());
     m_current = position;
     DataEvent(deEndInsertRow, position);
     m_edit = m_rows[position];

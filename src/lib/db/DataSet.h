@@ -197,6 +197,7 @@ private:
     void buildFields(const QList<Column> &columns);
     void applyFetch(Fetched &&fetched, bool keepPosition);
     void moveTo(int row);
+    void insertAt(bool atEnd);
     void cancelInsert();
     void setState(TDataSetState state);
     Row blankRow() const;

@@ -28,28 +28,6 @@ QVariant integerValue(qint64 v)
                           .arg(value.toString(), kind, fieldName));
 }
 
-bool isNumeric(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<double> numberOfText(QString text)
 {
     text = text.trimmed();
@@ -126,6 +104,31 @@ bool isIntegerType(TFieldType type)
     return type == ftInteger || type == ftSmallint || type == ftAutoInc;
 }
 
+bool isIntegerValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumericValue(const QVariant &v)
+{
+    return isIntegerValue(v) || v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float;
+}
+
 bool isTextType(TFieldType type)
 {
     return type == ftString || type == ftMemo;
@@ -150,7 +153,7 @@ QDateTime dateTimeOfStored(const QVariant &stored)
     default:
         break;
     }
-    if (isNumeric(stored)) {
+    if (isNumericValue(stored)) {
         // Day count since 30 December 1899 with the time as the fraction.
         const double days = stored.toDouble();
         const double whole = std::floor(days);
@@ -223,7 +226,7 @@ QVariant valueForField(const QVariant &value, TFieldType type, const QString &fi
             return int(value.toBool() ? 1 : 0);
         if (id == QMetaType::Double || id == QMetaType::Float)
             return integerValue(std::llround(value.toDouble()));
-        if (isNumeric(value))
+        if (isNumericValue(value))
             return integerValue(value.toLongLong());
         const QString text = value.toString().trimmed();
         if (text.isEmpty())
@@ -239,7 +242,7 @@ QVariant valueForField(const QVariant &value, TFieldType type, const QString &fi
     case ftBoolean: {
         if (id == QMetaType::Bool)
             return value;
-        if (isNumeric(value))
+        if (isNumericValue(value))
             return value.toDouble() != 0;
         const QString text = value.toString();
         if (text.trimmed().isEmpty())
@@ -252,7 +255,7 @@ QVariant valueForField(const QVariant &value, TFieldType type, const QString &fi
     case ftCurrency: {
         if (id == QMetaType::Bool)
             return value.toBool() ? 1.0 : 0.0;
-        if (isNumeric(value))
+        if (isNumericValue(value))
             return value.toDouble();
         const QString text = value.toString();
         if (text.trimmed().isEmpty())
@@ -314,7 +317,7 @@ QString sqlLiteral(const QVariant &value)
             return QString::number(d, 'g', 17);
         return QStringLiteral("NULL");
     }
-    if (isNumeric(v))
+    if (isNumericValue(v))
         return QString::number(v.toLongLong());
     QString text = v.toString();
     text.replace(QLatin1Char('\''), QLatin1String("''"));

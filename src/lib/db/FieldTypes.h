@@ -36,6 +36,9 @@ DeclaredType fieldTypeOfDeclared(const QString &declared);
 QString fieldTypeName(TFieldType type);
 
 bool isIntegerType(TFieldType type);
+// Whether a value holds an integer of any width, or any number.
+bool isIntegerValue(const QVariant &value);
+bool isNumericValue(const QVariant &value);
 bool isTextType(TFieldType type);
 
 // The one text form of stored date-times: "yyyy-MM-ddTHH:mm:ss".

@@ -12,31 +12,6 @@ namespace orvo {
 
 namespace {
 
-bool isIntegerKind(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumberKind(const QVariant &v)
-{
-    return isIntegerKind(v) || v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float;
-}
-
 // Text of a value for the one-key comparison of LocateRecord.
 QString keyText(const db::TField *field, const QVariant &value)
 {
@@ -113,7 +88,7 @@ bool IsTrueValue(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool();
-    if (isIntegerKind(value)) {
+    if (db::isIntegerValue(value)) {
         const qint64 v = value.toLongLong();
         if (v == 1 || v == -1)
             return true;
@@ -122,7 +97,7 @@ bool IsTrueValue(const QVariant &value)
     }
     if (value.isNull() || !value.isValid())
         return false;
-    if (isNumberKind(value)) {
+    if (db::isNumericValue(value)) {
         const double d = value.toDouble();
         return d == 1 || d == -1;
     }
