@@ -34,7 +34,7 @@ void TArchiverRoot::SetBlockSize(int value)
 
 void TArchiverRoot::SetFileName(const QString &value)
 {
-    if (value == m_fileName)
+    if (value == m_fileName || CheckBusy()) // no other archive in the middle of an operation
         return;
     DoClose();
     m_fileName = value;

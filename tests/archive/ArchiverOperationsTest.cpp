@@ -340,11 +340,13 @@ TEST_F(ArchiverOperations, CallsWhileBusyDoNothingAndSayWhy)
         accept = false;
         static_cast<TArchiver &>(sender).AddFile(other);
         sender.Close();
+        sender.SetFileName(other);
     };
     a->SetExtractPath(path(QStringLiteral("x")));
     a->ExtractFiles();
     EXPECT_TRUE(a->IsOpen());
-    ASSERT_EQ(m_ui.dialogs.size(), 2u);
+    EXPECT_EQ(a->FileName(), archive);
+    ASSERT_EQ(m_ui.dialogs.size(), 3u);
     EXPECT_EQ(m_ui.dialogs[0].dialog.text,
               QStringLiteral("Component TArchiver is busy. Abort current operation and try again"));
     EXPECT_EQ(m_ui.dialogs[0].dialog.caption, QStringLiteral("Alerta"));
