@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <cstdlib>
 
@@ -157,7 +158,7 @@ void TCustomExtractor::SkipRestOfFile()
     }
 }
 
-void TCustomExtractor::ReadFileData(const TFileEntry &entry, QFile *destination)
+void TCustomExtractor::ReadFileData(const TFileEntry &entry, QFileDevice *destination)
 {
     MarkPiece(entry);
     if (entry.Size == 0 || entry.IsEmptyFolder()) {
@@ -370,23 +371,26 @@ void TCustomExtractor::ExtractEntry(const TFileEntry &entry, const QString &dest
     }
     makeFolders();
 
-    // Replace a link, never write through it; an existing read-only file
-    // loses the attribute first.
+    // The data goes to a temporary file beside the destination, which takes
+    // its place only once every block has been read and checked: a wrong
+    // password or a damaged block leaves an existing file as it was. A link
+    // at the destination is replaced, never written through.
     const QFileInfo existing(destFile);
+    if (existing.isDir())
+        throw EArchiver(Msg(QStringLiteral("CannotCreateFile"), {destFile}));
     if (existing.isSymLink())
         QFile::remove(destFile);
     else if (existing.isFile())
         clearReadOnly(destFile);
-    QFile file(destFile);
-    if (existing.isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(destFile);
+    if (!file.open(QIODevice::WriteOnly))
         throw EArchiver(Msg(QStringLiteral("CannotCreateFile"), {destFile}));
     ReadFileData(entry, &file);
     if (!file.flush()) // before the date, which a later write would change
         throw EArchiver(Msg(QStringLiteral("WriteError"), {destFile}));
     if (const std::optional<QDateTime> stamp = daysToDateTime(entry.DateTime); stamp && entry.DateTime != 0)
         file.setFileTime(*stamp, QFileDevice::FileModificationTime);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (!file.commit())
         throw EArchiver(Msg(QStringLiteral("WriteError"), {destFile}));
     setFileAttributes(destFile, entry.Attributes);
     if (OnFileExtracted)

@@ -42,7 +42,7 @@ protected:
     TFileEntry ReadEntry();
     // Reads, checks and decodes the file's blocks, following it into later
     // segments; destination may be null to check only.
-    void ReadFileData(const TFileEntry &entry, QFile *destination);
+    void ReadFileData(const TFileEntry &entry, QFileDevice *destination);
     void SkipFileData(const TFileEntry &entry);
     // After a failure inside a file: steps over the rest of its data.
     void SkipRestOfFile();

@@ -191,3 +191,36 @@ TEST_F(ExtractionSafety, EverySingleByteChangeOfAnEncryptedPackageEndsCleanly)
     for (qsizetype n = 0; n < original.size(); n += 7)
         tryExtract(original.left(n));
 }
+
+TEST_F(ExtractionSafety, FailedExtractionLeavesTheExistingFileAsItWas)
+{
+    const QString archive = path(QStringLiteral("p.arc"));
+    {
+        auto a = packageArchiver(archive);
+        a->AddFile(writeFile(QStringLiteral("src/dados.txt"), randomBytes(200000, 9))); // four blocks
+    }
+    const QString dest = writeFile(QStringLiteral("dest/dados.txt"), "versão instalada");
+    auto expectUntouched = [&] {
+        EXPECT_EQ(readFile(dest), QByteArray("versão instalada"));
+        EXPECT_EQ(QDir(path(QStringLiteral("dest"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"dados.txt"});
+    };
+
+    auto wrong = packageArchiver(archive, QStringLiteral("senha-errada"));
+    wrong->SetErrorAction(eaContinue);
+    wrong->SetExtractPath(path(QStringLiteral("dest")));
+    wrong->ExtractFiles();
+    wrong->Close();
+    expectUntouched();
+
+    // A block damaged after the first one was already written.
+    QByteArray bytes = readFile(archive);
+    bytes[bytes.size() - 100] = char(bytes[bytes.size() - 100] ^ 0x40);
+    writeBytes(archive, bytes);
+    auto damaged = packageArchiver(archive);
+    damaged->SetErrorAction(eaAbort);
+    damaged->SetExtractPath(path(QStringLiteral("dest")));
+    EXPECT_THROW(damaged->ExtractFiles(), EArchiverBadKey);
+    damaged->Close();
+    expectUntouched();
+}
