@@ -122,6 +122,11 @@ QByteArray buildArchive(const std::vector<RawFile> &files)
             body += f.data;
         }
     }
+    return rawHeader(body.size()) + body;
+}
+
+QByteArray rawHeader(qsizetype bodySize)
+{
     TArchiveHeader h;
     h.Signature = 4664;
     h.Version = 1;
@@ -129,8 +134,8 @@ QByteArray buildArchive(const std::vector<RawFile> &files)
     h.BlockSize = 65536;
     h.SegmentNumber = 1;
     h.Flags = 18;
-    h.DataEnd = 273 + std::int32_t(body.size());
-    return serializeHeader(h) + body;
+    h.DataEnd = 273 + std::int32_t(bodySize);
+    return serializeHeader(h);
 }
 
 } // namespace orvo::test

@@ -60,5 +60,7 @@ struct RawFile {
     bool folder = false;
 };
 QByteArray buildArchive(const std::vector<RawFile> &files);
+// A header of a single-segment archive whose entries take bodySize bytes.
+QByteArray rawHeader(qsizetype bodySize);
 
 } // namespace orvo::test

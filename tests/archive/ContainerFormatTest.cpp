@@ -337,15 +337,7 @@ TEST_F(ContainerFormat, ReadsArchivesWrittenByAnotherProgram)
     body += entryBytes("Dados\\segredo.txt", 13, secret.size(), enciphered.size() + 8);
     body += blockBytes(enciphered.size(), zipped, enciphered);
 
-    TArchiveHeader h;
-    h.Signature = 4664;
-    h.Version = 1;
-    h.ArchiveId = 12345;
-    h.BlockSize = 65536;
-    h.SegmentNumber = 1;
-    h.Flags = 18;
-    h.DataEnd = 273 + std::int32_t(body.size());
-    const QString archive = writeFile(QStringLiteral("alheio.arc"), serializeHeader(h) + body + "lixo");
+    const QString archive = writeFile(QStringLiteral("alheio.arc"), rawHeader(body.size()) + body + "lixo");
 
     TArchiver a;
     a.SetFileName(archive);
