@@ -24,9 +24,12 @@ for tool in gzip openssl; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
 done
 
-cmake --build "$build" --target orvo orvo_archive_bench -j2 >/dev/null
 orvo="$build/src/cli/orvo"
 gen="$build/bench/archive/orvo_archive_bench"
+if ! cmake --build "$build" --target orvo orvo_archive_bench -j2 >/dev/null; then
+  [ -x "$orvo" ] && [ -x "$gen" ] || { echo "the build failed" >&2; exit 1; }
+  echo "The build failed; using the programs built before." >&2
+fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvo-archive-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
