@@ -1,10 +1,24 @@
 #include "app/Startup.h"
 
+#include "lib/db/OrvoAliasEditor.h"
 #include "lib/gui/EventGuard.h"
 
 #include <QApplication>
 
 namespace orvo {
+
+namespace {
+
+// Ends the message loop once control is back in it: the operation that asked
+// runs on until then, and a request made before the loop started ends the
+// program as soon as it starts.
+void quitWhenBackInTheLoop()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+} // namespace
 
 Program::~Program()
 {
@@ -16,6 +30,11 @@ Program::~Program()
 
 std::unique_ptr<Program> startProgram(const QStringList &arguments, DispatchWindows *windows)
 {
+    // The alias editor's check of the engine's driver registration (run when
+    // the data module is created, and whenever an alias is re-pointed) asks
+    // the program to end after repairing it.
+    setTerminationHook(quitWhenBackInTheLoop);
+
     auto program = std::make_unique<Program>();
     program->data = std::make_unique<TD>();
     D = program->data.get();
@@ -34,6 +53,11 @@ std::unique_ptr<Program> startProgram(const QStringList &arguments, DispatchWind
     // Cancelled or not, the main window is what the message loop shows.
     if (!mains.isVisible())
         mains.showMaximized();
+    // A modal dialog of the start-up may have taken the request out of the
+    // queue before the message loop ran, where ending it did nothing: ask
+    // again for the loop that starts now.
+    if (terminationRequested())
+        quitWhenBackInTheLoop();
     return program;
 }
 

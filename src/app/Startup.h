@@ -16,7 +16,9 @@ struct Program {
     ~Program();
 };
 
-// Runs the start-up after the application exists, in this order: the data
+// Runs the start-up after the application exists, in this order: the
+// termination hook (a request to end the program, such as the engine driver
+// check's, ends the message loop once control returns to it), the data
 // module D, the main window (FormCreate), the application's icon, then with no
 // argument the open dialog, with one or more the main window shown and the
 // first argument dispatched. An error that escapes is shown before the

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/TD.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvo::test {
+
+// A data module in a fresh folder set, with helpers that make catalogue and
+// target files, aliases and update scripts.
+class WorkspaceTest : public ::testing::Test {
+protected:
+    WorkspaceTest();
+    ~WorkspaceTest() override;
+
+    // A new catalogue in ApDir/Upd_Base/Scripts (relative name), with the
+    // statements run on it; returns its path.
+    QString makeCatalogue(const QString &name, const QStringList &statements = {});
+    // A new target database with its update log, and the alias pointed at it.
+    QString makeTarget(const QString &name, const QString &alias);
+    // An update script whose [Information] holds the keys given (a null
+    // value leaves the key out).
+    QString makeScript(const QString &name, const QString &aliasName, const QString &dataBaseUpdate);
+    // The usual workspace: catalogue "Orvo.mdb" with the statements, target
+    // "empresa.db" on alias "Empresa", script "s.upd"; opened.
+    void openWorkspace(const QStringList &catalogueStatements = {});
+
+    // Through a connection of their own.
+    void run(const QString &file, const QStringList &statements);
+    QStringList rows(const QString &file, const QString &sql);
+
+    // Whether nothing of the workspace is open.
+    bool workspaceClosed() const;
+    // The values of one field over every row of a dataset, as text.
+    static QStringList column(db::TDataSet &dataSet, const QString &field);
+
+    TestEnvironment env;
+    ScriptedUserInterface dialogs;
+    ScopedUi installed{dialogs};
+    std::unique_ptr<TD> data;
+    QString catalogue;
+    QString target;
+};
+
+} // namespace orvo::test
