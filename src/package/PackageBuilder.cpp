@@ -1,0 +1,203 @@
+#include "package/PackageBuilder.h"
+
+#include "app/TD.h"
+#include "lib/CommonDialogs.h"
+#include "lib/OrvoError.h"
+#include "lib/PathNames.h"
+#include "lib/TOrvoDir.h"
+#include "lib/TOrvoDiskInfo.h"
+#include "package/CopyFileStamped.h"
+#include "package/DrivePaths.h"
+#include "package/ReplicateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace orvo {
+
+namespace {
+
+const QString kPackageExtension = QStringLiteral(".OrvoSUpd");
+const QString kVersionFile = QStringLiteral("Dados.ver");
+// The package format version the installer requires.
+const QByteArray kVersionText = "1.4\r\n";
+
+ScriptItems itemsOf(const ScriptItems &rows)
+{
+    ScriptItems items;
+    for (const ScriptItem &row : rows)
+        if (!row.isEmpty())
+            items.push_back(row);
+    return items;
+}
+
+[[noreturn]] void refuseUnknownDrive(const QString &path)
+{
+    FailWith({QStringLiteral("Unidade não encontrada ->"), path});
+}
+
+// A listed file or folder on this machine; refused when it is not there, as
+// a package without it would install incompletely.
+QString existingItem(const ScriptItem &item)
+{
+    const std::optional<QString> path = localPath(item.Arquivo);
+    if (!path || !QFileInfo::exists(*path))
+        FailWith({QStringLiteral("Arquivo não encontrado ->"), item.Arquivo});
+    return *path;
+}
+
+void checkPackageName(const QString &name)
+{
+    if (name.isEmpty())
+        FailWith({QStringLiteral("O script não informa o nome do pacote (CompatedFileName)")});
+    for (const QChar c : name)
+        if (isPathSeparator(c) || c == QLatin1Char(':'))
+            FailWith({QStringLiteral("Nome de pacote inválido (CompatedFileName) ->"), name});
+}
+
+// Closes the archive component when a build ends early, so that the next
+// build does not find it open on the old package.
+class ClosesArchive {
+public:
+    explicit ClosesArchive(TArchiver &archive) : m_archive(archive) {}
+    ~ClosesArchive()
+    {
+        try {
+            m_archive.Close();
+        } catch (...) {
+        }
+    }
+
+private:
+    TArchiver &m_archive;
+};
+
+} // namespace
+
+bool isArchiveDestination(const QString &destination)
+{
+    return destination.size() >= 3;
+}
+
+QString defaultPackageDestination()
+{
+    return TOrvoDir::currentApDir() + QStringLiteral("/Upd_Base");
+}
+
+QString writeVersionFile(const QString &folder)
+{
+    ForceDirectories(folder);
+    const QString path = findFileIgnoringCase(folder, kVersionFile);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kVersionText) != kVersionText.size() || !file.commit())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    return path;
+}
+
+PackageBuilder::PackageBuilder(TD &data) : m_data(data) {}
+
+PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &destination)
+{
+    const ScriptItems items = itemsOf(rows);
+    PackageBuild result;
+    result.archiveMode = isArchiveDestination(destination);
+
+    // Everything is checked before anything changes.
+    QString target;
+    if (result.archiveMode) {
+        if (m_data.ScriptFileName.isEmpty())
+            FailWith({QStringLiteral("Nenhum script de atualização aberto")});
+        if (!QFileInfo(m_data.ScriptFileName).isFile())
+            FailWith({QStringLiteral("Arquivo não encontrado ->"), m_data.ScriptFileName});
+        checkPackageName(m_data.PackageName);
+        target = localPath(destination).value_or(QString());
+        if (target.isEmpty())
+            refuseUnknownDrive(destination);
+        for (const ScriptItem &item : items)
+            existingItem(item);
+    } else {
+        target = driveFolder(destination);
+        if (target.isEmpty())
+            refuseUnknownDrive(destination);
+    }
+
+    if (m_usesWorkspace)
+        m_data.CloseWorkspace();
+    if (result.archiveMode)
+        buildArchive(items, target, result);
+    else
+        copyToDrive(items, target, result);
+    ShowMessage(QStringLiteral("Copia Terminada"));
+    if (m_usesWorkspace)
+        m_data.OpenWorkspace(m_data.ScriptFileName);
+    return result;
+}
+
+void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folder, PackageBuild &result)
+{
+    TArchiver &compact = m_data.Compact;
+    if (!ForceDirectories(folder))
+        FailWith({QStringLiteral("Não foi possível criar a pasta ->"), folder});
+    result.packageFile = joinPath(folder, m_data.PackageName + kPackageExtension);
+    compact.Close();
+    compact.SetFileName(result.packageFile);
+    // Every build writes a fresh package: adding to the old one would keep
+    // its entries.
+    if (QFileInfo::exists(result.packageFile) && !QFile::remove(result.packageFile))
+        FailWith({QStringLiteral("Não foi possível excluir o pacote anterior ->"), result.packageFile});
+
+    ClosesArchive closes(compact);
+    for (const ScriptItem &item : items) {
+        const QString path = existingItem(item);
+        ui().status(item.Arquivo);
+        compact.Open();
+        if (QFileInfo(path).isDir())
+            compact.AddDirectory(path);
+        else
+            compact.AddFile(path);
+        compact.Close();
+    }
+    compact.Open();
+    compact.AddFile(m_data.ScriptFileName);
+    compact.AddFile(writeVersionFile(m_data.Dir.WinTemp()));
+    compact.Close();
+}
+
+void PackageBuilder::copyToDrive(const ScriptItems &items, const QString &driveRoot, PackageBuild &result)
+{
+    for (const ScriptItem &item : items) {
+        const QString target = joinPath(driveRoot, pathWithoutDrive(item.Arquivo));
+        const QString targetFolder = ExtractFileDir(target);
+        const bool folderFound = QFileInfo(targetFolder).isDir();
+        if (!folderFound)
+            ShowError({QStringLiteral("Caminho não encontrado ->"), target});
+        const QString source = localPath(item.Arquivo).value_or(QString());
+        const QFileInfo sourceInfo(source);
+        if (source.isEmpty() || !sourceInfo.exists()) {
+            ShowError({QStringLiteral("Arquivo não encontrado ->"), item.Arquivo});
+            continue;
+        }
+        // Folders go into packages; a drive copy takes files only.
+        if (sourceInfo.isDir())
+            continue;
+        ui().status(item.Arquivo);
+        if (item.markedForReplication()) {
+            ReplicateFile(source, targetFolder);
+            for (const QString &company : companyFolders(targetFolder)) {
+                const QString copy = joinPath(company, sourceInfo.fileName());
+                if (!isSameFile(source, copy))
+                    result.copies << copy;
+            }
+        } else if (folderFound) {
+            if (isSameFile(source, target))
+                continue; // already in place
+            if (CopyFileStamped(source, target))
+                result.copies << target;
+            else
+                ShowError({QStringLiteral("Não foi possível copiar o arquivo"), source, QStringLiteral("para"), target});
+        }
+    }
+}
+
+} // namespace orvo

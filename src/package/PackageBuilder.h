@@ -1,0 +1,69 @@
+#pragma once
+
+#include "package/UpdateScript.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orvo {
+
+class TD;
+
+// What one build did.
+struct PackageBuild {
+    bool archiveMode = true;
+    // Archive mode: the package written.
+    QString packageFile;
+    // Copy mode: the files written, replication copies included.
+    QStringList copies;
+};
+
+// The package builder behind "Copiar" of the script editor and `orvo build`.
+//
+// A destination of three characters or more is a folder: the rows are packed
+// into the package <destination>/<PackageName>.OrvoSUpd through the data
+// module's archive component Compact, each row in an Open / AddDirectory or
+// AddFile / Close of its own, then the script ScriptFileName and a fresh
+// version file "Dados.ver" ("1.4", written in WinTemp). A shorter
+// destination names a drive ("D:"): each listed file is copied to the same
+// path on that drive without its own drive prefix, and a file marked
+// "Replicar" goes into every company folder beside its target's folder.
+//
+// Drives name folders of this machine (C: the root folder, other letters the
+// [Drives] table). Rows without a path are skipped. Everything that would
+// make a wrong package is refused, with a message and the silent abort,
+// before anything changes: no script, a script without a valid
+// CompatedFileName, an unknown drive, a listed file or folder that does not
+// exist, an old package that cannot be deleted.
+class PackageBuilder {
+public:
+    explicit PackageBuilder(TD &data);
+
+    // The window closes the workspace for the build and opens it again on
+    // the script afterwards; the command line has no workspace.
+    void SetUsesWorkspace(bool value) { m_usesWorkspace = value; }
+
+    // The whole build, ending with the plain message "Copia Terminada".
+    PackageBuild build(const ScriptItems &rows, const QString &destination);
+
+private:
+    void buildArchive(const ScriptItems &items, const QString &folder, PackageBuild &result);
+    void copyToDrive(const ScriptItems &items, const QString &driveRoot, PackageBuild &result);
+
+    TD &m_data;
+    bool m_usesWorkspace = true;
+};
+
+// Archive mode needs a destination of at least three characters.
+bool isArchiveDestination(const QString &destination);
+
+// The destination the script editor starts with: the program's Upd_Base
+// folder.
+QString defaultPackageDestination();
+
+// Writes the version file "Dados.ver" (one line "1.4" and CR LF) into the
+// folder, creating the folder when needed; an existing file of that name in
+// other capitals is the one rewritten. Returns its path.
+QString writeVersionFile(const QString &folder);
+
+} // namespace orvo

@@ -1,0 +1,239 @@
+#include "package/TGerarArquivos.h"
+
+#include "app/TD.h"
+#include "lib/CommonDialogs.h"
+#include "lib/TOrvoDiskInfo.h"
+#include "lib/gui/EventGuard.h"
+#include "lib/gui/OrvoDisable.h"
+#include "package/ScriptEditorGlyphs.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+enum Column { ColArquivo, ColReplicar, ColTmpData, ColDllDir, ColumnCount };
+
+constexpr int kColumnWidths[ColumnCount] = {456, 33, 55, 64};
+constexpr int kRowHeight = 15;
+
+// Enables or disables a list of controls for its lifetime.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QList<QObject *> controls) : m_controls(std::move(controls))
+    {
+        OrvoDisable(m_controls, false);
+    }
+    ~DisabledWhile() { OrvoDisable(m_controls, true); }
+
+private:
+    QList<QObject *> m_controls;
+};
+
+} // namespace
+
+TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GerarArquivos"));
+    setWindowTitle(QStringLiteral("Gerar Arquivo de Atualizacao"));
+    resize(760, 420);
+
+    auto makeButton = [this](const char *name, const QString &caption, const QPixmap &glyph) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(caption);
+        button->setIcon(QIcon(glyph));
+        button->setIconSize(glyph.size());
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setFixedSize(72, 60);
+        return button;
+    };
+    BCopiar = makeButton("BCopiar", QStringLiteral("Copiar"), packageGlyph());
+    BAddList = makeButton("BAddList", QStringLiteral("Arquivo"), addFileGlyph());
+    BAddList->setToolTip(QStringLiteral("Adicionar Novo Arquivo"));
+    BSalva = makeButton("BSalva", QStringLiteral("Salvar"), saveGlyph());
+    BCopiar->setEnabled(false);
+    BAddList->setEnabled(false);
+
+    Label1 = new QLabel(QStringLiteral("Destino"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    CbDestino = new QComboBox(this);
+    CbDestino->setObjectName(QStringLiteral("CbDestino"));
+    CbDestino->setEditable(true);
+    CbDestino->setInsertPolicy(QComboBox::NoInsert);
+    CbDestino->addItems({defaultPackageDestination(), QStringLiteral("D:"), QStringLiteral("E:")});
+    CbDestino->setCurrentText(defaultPackageDestination());
+    CbDestino->setMinimumWidth(380);
+    Label1->setBuddy(CbDestino);
+
+    Arquivos = new QTableWidget(1, ColumnCount, this);
+    Arquivos->setObjectName(QStringLiteral("Arquivos"));
+    Arquivos->verticalHeader()->hide(); // no fixed column
+    Arquivos->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    // The grid's row height, or the font's when that is taller.
+    Arquivos->verticalHeader()->setDefaultSectionSize(std::max(kRowHeight, fontMetrics().height() + 4));
+    for (int c = 0; c < ColumnCount; ++c)
+        Arquivos->setColumnWidth(c, kColumnWidths[c]);
+    Arquivos->horizontalHeader()->setStretchLastSection(false);
+    Arquivos->setShowGrid(true);
+    Arquivos->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Arquivos->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Arquivos->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    Arquivos->setWordWrap(false);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(BCopiar);
+    buttons->addWidget(BAddList);
+    buttons->addWidget(BSalva);
+    buttons->addStretch();
+    auto *destination = new QHBoxLayout;
+    destination->addWidget(Label1);
+    destination->addWidget(CbDestino, 1);
+    auto *right = new QVBoxLayout;
+    right->addLayout(destination);
+    right->addWidget(Arquivos, 1);
+    auto *main = new QHBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->addLayout(buttons);
+    main->addLayout(right, 1);
+
+    connect(BCopiar, &QToolButton::clicked, this, guard([this](auto &&...) { BCopiarClick(); }));
+    connect(BAddList, &QToolButton::clicked, this, guard([this](auto &&...) { BAddListClick(); }));
+    connect(BSalva, &QToolButton::clicked, this, guard([this](auto &&...) { BSalvaClick(); }));
+    connect(Arquivos, &QTableWidget::cellChanged, this,
+            guard([this](int row, int column) { ArquivosCellChanged(row, column); }));
+
+    guarded([this] { FormCreate(); });
+}
+
+TGerarArquivos::~TGerarArquivos() = default;
+
+void TGerarArquivos::FormCreate()
+{
+    if (D)
+        D->Disk.SetDrive(driveOfPath(D->Dir.ApDir()));
+    OrvoDisable({BCopiar, BAddList}, true);
+    Arquivos->setHorizontalHeaderLabels(
+        {QStringLiteral("Arquivo"), QStringLiteral("Replicar"), QStringLiteral("TmpData"), QStringLiteral("DllDir")});
+}
+
+QString TGerarArquivos::cell(int row, int column) const
+{
+    const QTableWidgetItem *item = Arquivos->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TGerarArquivos::setCell(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = Arquivos->item(row, column))
+        item->setText(text);
+    else
+        Arquivos->setItem(row, column, new QTableWidgetItem(text));
+}
+
+void TGerarArquivos::appendEmptyRow()
+{
+    const QSignalBlocker quiet(Arquivos);
+    Arquivos->insertRow(Arquivos->rowCount());
+}
+
+ScriptItems TGerarArquivos::rows() const
+{
+    ScriptItems out;
+    for (int r = 0; r < Arquivos->rowCount(); ++r)
+        out.push_back({cell(r, ColArquivo), cell(r, ColReplicar), cell(r, ColTmpData), cell(r, ColDllDir)});
+    return out;
+}
+
+void TGerarArquivos::LoadScript(const QString &path)
+{
+    const UpdateScript script = UpdateScript::load(path);
+    if (D)
+        D->PackageName = script.CompatedFileName;
+    const QSignalBlocker quiet(Arquivos);
+    Arquivos->clearContents();
+    Arquivos->setRowCount(int(script.Items.size()) + 1);
+    for (int r = 0; r < int(script.Items.size()); ++r) {
+        const ScriptItem &item = script.Items[std::size_t(r)];
+        setCell(r, ColArquivo, item.Arquivo);
+        setCell(r, ColReplicar, item.Replicar);
+        setCell(r, ColTmpData, item.TmpDataBase);
+        setCell(r, ColDllDir, item.DllDir);
+    }
+}
+
+void TGerarArquivos::AddFileRow(const QString &path)
+{
+    checkRoomForScriptItem(rows());
+    int last = Arquivos->rowCount() - 1;
+    if (last < 0 || !cell(last, ColArquivo).isEmpty()) {
+        appendEmptyRow();
+        ++last;
+    }
+    {
+        const QSignalBlocker quiet(Arquivos);
+        setCell(last, ColArquivo, path);
+    }
+    appendEmptyRow();
+}
+
+// Typing a path into the empty last row makes it an item: a new empty row
+// follows, unless the list is full.
+void TGerarArquivos::ArquivosCellChanged(int row, int column)
+{
+    if (column != ColArquivo || row != Arquivos->rowCount() - 1 || cell(row, column).isEmpty())
+        return;
+    if (countScriptItems(rows()) > UpdateScript::MaxItems) {
+        {
+            const QSignalBlocker quiet(Arquivos);
+            setCell(row, column, QString());
+        }
+        checkRoomForScriptItem(rows()); // the message
+    }
+    appendEmptyRow();
+}
+
+void TGerarArquivos::BAddListClick()
+{
+    if (!D)
+        return;
+    checkRoomForScriptItem(rows());
+    // The shared open dialog, on its report-package filter.
+    D->Abre.filterIndex = 4;
+    const std::optional<QString> chosen = ui().chooseOpenFile(D->Abre);
+    if (!chosen)
+        return;
+    checkNewScriptItem(rows(), *chosen);
+    AddFileRow(*chosen);
+}
+
+void TGerarArquivos::BSalvaClick()
+{
+    if (!D)
+        return;
+    if (D->ScriptFileName.isEmpty())
+        FailWith({QStringLiteral("Nenhum script de atualização aberto")});
+    saveScriptItems(D->ScriptFileName, rows());
+}
+
+void TGerarArquivos::BCopiarClick()
+{
+    if (!D)
+        return;
+    // The copy lets window messages run: no second build meanwhile.
+    const DisabledWhile busy({BCopiar, BAddList, BSalva});
+    PackageBuilder builder(*D);
+    m_lastBuild = builder.build(rows(), CbDestino->currentText());
+}
+
+} // namespace orvo

@@ -1,0 +1,286 @@
+#include "app/TD.h"
+#include "archive/ArchiveFileInfo.h"
+#include "archive/TArchiver.h"
+#include "lib/Abort.h"
+#include "lib/CommonDialogs.h"
+#include "lib/db/CatalogueDatabase.h"
+#include "lib/db/OrvoAliasEditor.h"
+#include "package/PackageBuilder.h"
+#include "package/PackageTestSupport.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+// Even seconds: the archive keeps dates at 2-second resolution.
+const QDateTime kStamp(QDate(2022, 11, 5), QTime(10, 20, 30));
+const QDateTime kOtherStamp(QDate(2019, 1, 2), QTime(3, 4, 6));
+
+class Builder : public ::testing::Test {
+protected:
+    Builder()
+    {
+        data = std::make_unique<TD>();
+        previous = D;
+        D = data.get();
+        // W: is the developer's drive, D: the drive copies go to.
+        mapDrive('W', env.root() + "/w");
+        mapDrive('D', env.root() + "/d");
+    }
+    ~Builder() override
+    {
+        D = previous;
+        data.reset();
+    }
+
+    // The developer's application on W: a program, a text, and a report
+    // folder with a subfolder and an empty subfolder.
+    void makeApplication()
+    {
+        const QString app = env.root() + "/w/App";
+        writeStampedFile(app + "/Bin/Vesk.exe", patternBytes(150 * 1024 + 3), kStamp);
+        writeStampedFile(app + "/Leia-me.txt", QByteArray(5000, 'a'), kOtherStamp);
+        writeStampedFile(app + "/Relatorios/vendas.rtm", patternBytes(3000, 2), kStamp);
+        writeStampedFile(app + "/Relatorios/Dados/clientes.rtm", patternBytes(70000, 3), kOtherStamp);
+        QDir().mkpath(app + "/Relatorios/Vazia");
+    }
+
+    // A script naming the package and its items, loaded as the editor does.
+    ScriptItems useScript(const QString &packageName, const ScriptItems &items, const QString &alias = {})
+    {
+        QByteArray text = "[Information]\r\nCompatedFileName=" + packageName.toUtf8() + "\r\n";
+        if (!alias.isEmpty())
+            text += "AliasName=" + alias.toUtf8() + "\r\nDataBaseUpdate=Orvo.mdb\r\n";
+        for (const ScriptItem &item : items)
+            text += "[" + item.Arquivo.toUtf8() + "]\r\nReplicar=" + item.Replicar.toUtf8() + "\r\n";
+        data->ScriptFileName = env.writeFile("Upd_Base/Scripts/Vesk.upd", text);
+        data->PackageName = packageName;
+        ScriptItems rows = items;
+        rows.push_back({}); // the empty row for typing
+        return rows;
+    }
+
+    static std::vector<TFileEntry> entriesOf(const QString &package)
+    {
+        TArchiver reader;
+        reader.SetFileName(package);
+        reader.Open();
+        std::vector<TFileEntry> entries = reader.ListFiles();
+        reader.Close();
+        return entries;
+    }
+
+    static QStringList namesOf(const std::vector<TFileEntry> &entries)
+    {
+        QStringList names;
+        for (const TFileEntry &e : entries)
+            names << e.Name;
+        return names;
+    }
+
+    TestEnvironment env;
+    ScriptedUserInterface dialogs;
+    ScopedUi installed{dialogs};
+    std::unique_ptr<TD> data;
+    TD *previous = nullptr;
+};
+
+const ScriptItems kItems = {
+    {"W:\\App\\Bin\\Vesk.exe", "", "", ""},
+    {"W:\\App\\Relatorios", "S", "", ""},
+};
+
+} // namespace
+
+TEST_F(Builder, PacksTheItemsTheScriptAndTheVersionFile)
+{
+    makeApplication();
+    const ScriptItems rows =
+        useScript("Pacote", {kItems[0], kItems[1], {env.root() + "/w/App/Leia-me.txt", "", "", ""}});
+    const QString destination = env.root() + "/Saida/Pacotes"; // created with its parents
+    // An old package of the same name goes: every build writes a fresh one.
+    env.writeFile("Saida/Pacotes/Pacote.OrvoSUpd", "pacote antigo");
+
+    const PackageBuild build = PackageBuilder(*data).build(rows, destination);
+    EXPECT_TRUE(build.archiveMode);
+    EXPECT_EQ(build.packageFile, destination + "/Pacote.OrvoSUpd");
+    EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
+
+    // Items in grid order (files by bare name, a folder's files relative to
+    // it), then the script, then the version file.
+    const std::vector<TFileEntry> entries = entriesOf(build.packageFile);
+    QStringList names = namesOf(entries);
+    ASSERT_EQ(names.size(), 7);
+    EXPECT_EQ(names.front(), "Vesk.exe");
+    QStringList folder = names.mid(1, 3);
+    std::sort(folder.begin(), folder.end()); // subfolders come in the file system's order
+    EXPECT_EQ(folder, (QStringList{"Dados\\clientes.rtm", "Vazia\\.", "vendas.rtm"}));
+    EXPECT_EQ(names.mid(4), (QStringList{"Leia-me.txt", "Vesk.upd", "Dados.ver"}));
+    for (const TFileEntry &e : entries) {
+        if (!e.IsEmptyFolder()) {
+            EXPECT_EQ(e.Flags, 13) << e.Name.toStdString(); // a complete, encrypted file
+        }
+    }
+
+    // The version file stays in WinTemp.
+    EXPECT_EQ(readBytes(env.localAppData() + "/Dados.ver"), QByteArray("1.4\r\n"));
+
+    // The package password gives back the same bytes and dates.
+    TArchiver reader;
+    reader.SetFileName(build.packageFile);
+    reader.SetOptions({oRestorePath});
+    reader.SetRestoreAction(raOverwrite);
+    reader.SetErrorAction(eaAbort);
+    reader.OnRequestCryptKey = [](TArchiverRoot &, QString &key) { key = buildPackagePassword(); };
+    reader.SetExtractPath(env.root() + "/extraido");
+    reader.ExtractFiles();
+    reader.Close();
+    const QString app = env.root() + "/w/App";
+    const struct {
+        QString extracted, original;
+    } files[] = {
+        {"Vesk.exe", app + "/Bin/Vesk.exe"},
+        {"vendas.rtm", app + "/Relatorios/vendas.rtm"},
+        {"Dados/clientes.rtm", app + "/Relatorios/Dados/clientes.rtm"},
+        {"Leia-me.txt", app + "/Leia-me.txt"},
+        {"Vesk.upd", data->ScriptFileName},
+        {"Dados.ver", env.localAppData() + "/Dados.ver"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.extracted.toStdString());
+        const QString path = env.root() + "/extraido/" + f.extracted;
+        EXPECT_EQ(readBytes(path), readBytes(f.original));
+        EXPECT_EQ(fileDateTime(path), fileDateTime(f.original)); // to the archive's two seconds
+    }
+    EXPECT_TRUE(QFileInfo(env.root() + "/extraido/Vazia").isDir());
+
+    // A second build replaces the package rather than adding to it.
+    PackageBuilder(*data).build(rows, destination);
+    EXPECT_EQ(namesOf(entriesOf(build.packageFile)).size(), 7);
+}
+
+TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
+{
+    makeApplication();
+    const QString old = env.writeFile("Saida/Pacote.OrvoSUpd", "pacote antigo");
+    const QString saida = env.root() + "/Saida";
+    struct Case {
+        const char *what;
+        QString packageName;
+        ScriptItems items;
+        QString destination;
+        QStringList message;
+    } cases[] = {
+        {"no package name", "", kItems, saida, {"O script não informa o nome do pacote (CompatedFileName)"}},
+        {"a package name with a folder", "../Pacote", kItems, saida,
+         {"Nome de pacote inválido (CompatedFileName) ->", "../Pacote"}},
+        {"a missing item", "Pacote", {kItems[0], {"W:\\App\\Bin\\Falta.dll", "", "", ""}}, saida,
+         {"Arquivo não encontrado ->", "W:\\App\\Bin\\Falta.dll"}},
+        {"an item on an unknown drive", "Pacote", {{"Q:\\App\\x.exe", "", "", ""}}, saida,
+         {"Arquivo não encontrado ->", "Q:\\App\\x.exe"}},
+        {"an unknown drive as destination", "Pacote", kItems, "Q:\\Pacotes", {"Unidade não encontrada ->", "Q:\\Pacotes"}},
+        {"an unknown drive to copy to", "Pacote", kItems, "Q:", {"Unidade não encontrada ->", "Q:"}},
+        {"no destination", "Pacote", kItems, "", {"Unidade não encontrada ->", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptItems rows = useScript(c.packageName, c.items);
+        dialogs.clear();
+        EXPECT_THROW(PackageBuilder(*data).build(rows, c.destination), EAbort);
+        EXPECT_EQ(dialogs.lastText(), JoinValues(QVariantList(c.message.begin(), c.message.end())));
+        EXPECT_EQ(readBytes(old), QByteArray("pacote antigo"));
+        EXPECT_EQ(folderEntries(saida), QStringList{"Pacote.OrvoSUpd"});
+        EXPECT_FALSE(QFile::exists(env.localAppData() + "/Dados.ver"));
+    }
+
+    // No script at all.
+    data->ScriptFileName.clear();
+    dialogs.clear();
+    EXPECT_THROW(PackageBuilder(*data).build(kItems, saida), EAbort);
+    EXPECT_EQ(dialogs.lastText(), JoinValues({"Nenhum script de atualização aberto"}));
+}
+
+TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
+{
+    makeApplication();
+    writeStampedFile(env.root() + "/w/App/Base/Cadastro.dat", "cadastro novo", kStamp);
+    const QString d = env.root() + "/d/App";
+    for (const char *folder : {"Base", "Base2", "Dados", "BaseX", "Bin"})
+        QDir().mkpath(d + "/" + folder);
+    QFile::setPermissions(d + "/BaseX", QFile::ReadOwner | QFile::ExeOwner);
+    writeStampedFile(d + "/Bin/Vesk.exe", "programa antigo", kOtherStamp);
+
+    const ScriptItems rows = useScript("Pacote", {
+                                                     {"W:\\App\\Base\\Cadastro.dat", "s", "", ""}, // lower case marks too
+                                                     {"W:\\App\\Bin\\Vesk.exe", "", "", ""},
+                                                     {"W:\\App\\Novo\\Vesk.dll", "", "", ""},
+                                                     {"W:\\App\\Relatorios", "", "", ""},
+                                                 });
+    writeStampedFile(env.root() + "/w/App/Novo/Vesk.dll", "dll", kStamp);
+    const PackageBuild build = PackageBuilder(*data).build(rows, "D:");
+
+    EXPECT_FALSE(build.archiveMode);
+    EXPECT_EQ(build.copies, (QStringList{d + "/Base/Cadastro.dat", d + "/Base2/Cadastro.dat", d + "/Bin/Vesk.exe"}));
+    for (const char *folder : {"Base", "Base2"})
+        EXPECT_EQ(readBytes(d + "/" + folder + "/Cadastro.dat"), QByteArray("cadastro novo"));
+    EXPECT_FALSE(QFile::exists(d + "/Dados/Cadastro.dat"));
+    EXPECT_FALSE(QFile::exists(d + "/BaseX/Cadastro.dat"));
+    EXPECT_EQ(readBytes(d + "/Bin/Vesk.exe"), readBytes(env.root() + "/w/App/Bin/Vesk.exe"));
+    EXPECT_EQ(modificationTime(d + "/Bin/Vesk.exe"), kStamp);
+    // A folder item copies nothing; a missing target folder is reported and
+    // the build goes on.
+    EXPECT_FALSE(QFile::exists(d + "/Relatorios"));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{JoinValues({"Caminho não encontrado ->", d + "/Novo/Vesk.dll"}), "Copia Terminada"}));
+    EXPECT_TRUE(folderEntries(env.root()).contains("d"));
+    EXPECT_FALSE(QFile::exists(env.root() + "/Saida"));
+}
+
+TEST_F(Builder, ACompanyFileInUseStopsTheCopy)
+{
+    writeStampedFile(env.root() + "/w/App/Base/Cadastro.dat", "cadastro novo", kStamp);
+    const QString d = env.root() + "/d/App";
+    QDir().mkpath(d + "/Base");
+    const QString busy = writeStampedFile(d + "/Base2/Cadastro.dat", "aberto", kOtherStamp);
+    const int holder = ::open(QFile::encodeName(busy).constData(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    const ScriptItems rows = useScript("Pacote", {{"W:\\App\\Base\\Cadastro.dat", "S", "", ""}});
+    EXPECT_THROW(PackageBuilder(*data).build(rows, "D:"), EAbort);
+    ::close(holder);
+    ASSERT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs.lastText().startsWith(JoinValues({"Não é possível atualizar o arquivo \"", busy, "\"", "\r"})));
+    EXPECT_EQ(readBytes(busy), QByteArray("aberto"));
+    EXPECT_EQ(readBytes(d + "/Base/Cadastro.dat"), QByteArray("cadastro novo"));
+}
+
+TEST_F(Builder, TheWorkspaceIsClosedDuringTheBuildAndOpenedAfter)
+{
+    makeApplication();
+    db::createCatalogueDatabase(env.apDir() + "/Upd_Base/Scripts/Orvo.mdb");
+    db::createTargetDatabase(env.path("empresa.db"));
+    SetAliasPath("Empresa", env.path("empresa.db"), MsAccess);
+    const ScriptItems rows = useScript("Pacote", {kItems[0]}, "Empresa");
+    data->OpenWorkspace(data->ScriptFileName);
+    ASSERT_TRUE(data->BaseAlteracoes.Connected());
+
+    QList<bool> openWhileAdding;
+    data->Compact.OnFileAdded = [&](TCustomArchiver &, const TFileEntry &) {
+        openWhileAdding << (data->BaseAlteracoes.Connected() || data->Orvo_DataBase_Update.Connected());
+    };
+    PackageBuilder(*data).build(rows, env.root() + "/Saida");
+    EXPECT_EQ(openWhileAdding, (QList<bool>{false, false, false}));
+    EXPECT_TRUE(data->BaseAlteracoes.Connected());
+    EXPECT_TRUE(data->Orvo_DataBase_Update.Connected());
+}
