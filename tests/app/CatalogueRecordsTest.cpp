@@ -61,7 +61,7 @@ TEST_F(WorkspaceTest, ANewAlterationTakesItsDefaults)
     d.Alteracoes.Insert();
     EXPECT_EQ(field("Indice")->AsInteger(), 1);
     d.Alteracoes.Cancel();
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 }
 
 TEST_F(WorkspaceTest, PostingChecksSizeAndRenameAndForcesRequiredKeys)
@@ -95,7 +95,7 @@ TEST_F(WorkspaceTest, PostingChecksSizeAndRenameAndForcesRequiredKeys)
         {"edited rename with both names", 13, 1, QVariant(), 8, "Cod/CodigoCliente", false, {}, "Cod/CodigoCliente||0"},
     };
     for (const Case &c : cases) {
-        dialogs.clear();
+        ui.clear();
         // The type table stands on a sized type: a lookup that finds nothing
         // must not take its rule.
         ASSERT_TRUE(LocateRecord(&d.TipoDados, QStringLiteral("CodTipoDados"), {2}));
@@ -120,11 +120,11 @@ TEST_F(WorkspaceTest, PostingChecksSizeAndRenameAndForcesRequiredKeys)
                                    .arg(indice);
         if (c.message.isEmpty()) {
             EXPECT_NO_THROW(d.Alteracoes.Post()) << c.what;
-            EXPECT_TRUE(dialogs.dialogs.empty()) << c.what;
+            EXPECT_TRUE(ui.dialogs.empty()) << c.what;
             EXPECT_EQ(rows(catalogue, stored), QStringList{QString::fromUtf8(c.stored)}) << c.what;
         } else {
             EXPECT_THROW(d.Alteracoes.Post(), EAbort) << c.what;
-            EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.what;
+            EXPECT_EQ(ui.texts(), QStringList{c.message}) << c.what;
             // The row stays open with what was typed, and nothing is stored.
             EXPECT_EQ(d.Alteracoes.State(), state) << c.what;
             EXPECT_EQ(d.Alteracoes.FieldByName(QStringLiteral("Alteracao"))->AsString(), QString::fromUtf8(c.alteracao))
@@ -176,5 +176,5 @@ TEST_F(WorkspaceTest, EveryRowShowsItsOwnTableAndNothingStale)
     OrvoSql(&d.Alteracoes, QStringLiteral("Select *From Alteracoes Order By Indice"));
     EXPECT_EQ(column(d.Alteracoes, QStringLiteral("TabelaC")),
               (QStringList{QStringLiteral("Produtos"), QStringLiteral("Clientes Novos"), QString(), QString()}));
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 }

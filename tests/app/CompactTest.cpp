@@ -38,7 +38,7 @@ TEST_F(WorkspaceTest, APackageWrittenByCompactIsReadBackWithThePassword)
     compact.Open();
     compact.AddFile(script);
     compact.Close();
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 
     TArchiver reader;
     reader.SetFileName(package);
@@ -62,7 +62,7 @@ TEST_F(WorkspaceTest, APackageWrittenByCompactIsReadBackWithThePassword)
     QFile extracted(out + QStringLiteral("/bin/Sistema.exe"));
     ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
     EXPECT_EQ(extracted.readAll(), program);
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 
     // Another password reads nothing.
     TArchiver stranger;

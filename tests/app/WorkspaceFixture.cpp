@@ -1,32 +1,8 @@
 #include "WorkspaceFixture.h"
 
 #include "lib/db/CatalogueDatabase.h"
-#include "lib/db/OrvoAliasEditor.h"
-
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace orvo::test {
-
-namespace {
-
-template <typename Work>
-void withFile(const QString &file, Work work)
-{
-    const QString name = QStringLiteral("workspace-test-raw");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-        work(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-} // namespace
 
 WorkspaceTest::WorkspaceTest() : data(std::make_unique<TD>()) {}
 
@@ -47,7 +23,7 @@ QString WorkspaceTest::makeTarget(const QString &name, const QString &alias)
 {
     const QString file = env.path(name);
     db::createTargetDatabase(file);
-    SetAliasPath(alias, file, MsAccess);
+    addAlias(alias, file);
     return file;
 }
 
@@ -66,30 +42,6 @@ void WorkspaceTest::openWorkspace(const QStringList &catalogueStatements)
     catalogue = makeCatalogue(QStringLiteral("Orvo.mdb"), catalogueStatements);
     target = makeTarget(QStringLiteral("empresa.db"), QStringLiteral("Empresa"));
     data->OpenWorkspace(makeScript(QStringLiteral("s.upd"), QStringLiteral("Empresa"), QStringLiteral("Orvo.mdb")));
-}
-
-void WorkspaceTest::run(const QString &file, const QStringList &statements)
-{
-    withFile(file, [&](QSqlDatabase &db) {
-        for (const QString &statement : statements)
-            EXPECT_TRUE(QSqlQuery(db).exec(statement)) << statement.toStdString();
-    });
-}
-
-QStringList WorkspaceTest::rows(const QString &file, const QString &sql)
-{
-    QStringList result;
-    withFile(file, [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            result << values.join(QLatin1Char('|'));
-        }
-    });
-    return result;
 }
 
 bool WorkspaceTest::workspaceClosed() const

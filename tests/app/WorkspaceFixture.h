@@ -1,12 +1,9 @@
 #pragma once
 
 #include "app/TD.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TestEnvironment.h"
+#include "lib/db/DbTestSupport.h"
 
 #include <QStringList>
-#include <QVariant>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -14,7 +11,7 @@ namespace orvo::test {
 
 // A data module in a fresh folder set, with helpers that make catalogue and
 // target files, aliases and update scripts.
-class WorkspaceTest : public ::testing::Test {
+class WorkspaceTest : public DbTest {
 protected:
     WorkspaceTest();
     ~WorkspaceTest() override;
@@ -31,18 +28,11 @@ protected:
     // "empresa.db" on alias "Empresa", script "s.upd"; opened.
     void openWorkspace(const QStringList &catalogueStatements = {});
 
-    // Through a connection of their own.
-    void run(const QString &file, const QStringList &statements);
-    QStringList rows(const QString &file, const QString &sql);
-
     // Whether nothing of the workspace is open.
     bool workspaceClosed() const;
     // The values of one field over every row of a dataset, as text.
     static QStringList column(db::TDataSet &dataSet, const QString &field);
 
-    TestEnvironment env;
-    ScriptedUserInterface dialogs;
-    ScopedUi installed{dialogs};
     std::unique_ptr<TD> data;
     QString catalogue;
     QString target;

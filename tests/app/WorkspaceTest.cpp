@@ -25,7 +25,7 @@ TEST_F(WorkspaceTest, OpensTheCatalogueAndTheTargetTheScriptNames)
 {
     openWorkspace(kTwoTables);
     TD &d = *data;
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 
     EXPECT_TRUE(d.BaseAlteracoes.Connected());
     EXPECT_EQ(d.BaseAlteracoes.AliasName(), QStringLiteral("Empresa"));
@@ -68,7 +68,7 @@ TEST_F(WorkspaceTest, OpensTheCatalogueAndTheTargetTheScriptNames)
 
     d.CloseWorkspace();
     EXPECT_TRUE(workspaceClosed());
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 }
 
 TEST_F(WorkspaceTest, ACatalogueNamedFromWindowsIsFound)
@@ -116,21 +116,21 @@ TEST_F(WorkspaceTest, FailuresLeaveTheWorkspaceClosed)
     for (const Case &c : cases) {
         data->OpenWorkspace(makeScript(QStringLiteral("s.upd"), QStringLiteral("Empresa"), QStringLiteral("Orvo.mdb")));
         ASSERT_TRUE(data->Alteracoes.Active()) << c.what;
-        dialogs.clear();
+        ui.clear();
         switch (c.outcome) {
         case Silent:
             EXPECT_NO_THROW(data->OpenWorkspace(c.script)) << c.what;
-            EXPECT_TRUE(dialogs.dialogs.empty()) << c.what;
+            EXPECT_TRUE(ui.dialogs.empty()) << c.what;
             break;
         case Refused:
             EXPECT_THROW(data->OpenWorkspace(c.script), EAbort) << c.what;
-            ASSERT_EQ(dialogs.dialogs.size(), 1u) << c.what;
-            EXPECT_TRUE(dialogs.lastText().contains(QLatin1Char('"') + c.pathInMessage + QLatin1Char('"'))) << c.what;
-            EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("não esta disponível"))) << c.what;
+            ASSERT_EQ(ui.dialogs.size(), 1u) << c.what;
+            EXPECT_TRUE(ui.lastText().contains(QLatin1Char('"') + c.pathInMessage + QLatin1Char('"'))) << c.what;
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("não esta disponível"))) << c.what;
             break;
         case EngineFailure:
             EXPECT_THROW(data->OpenWorkspace(c.script), db::EngineError) << c.what;
-            EXPECT_TRUE(dialogs.dialogs.empty()) << c.what;
+            EXPECT_TRUE(ui.dialogs.empty()) << c.what;
             break;
         }
         EXPECT_TRUE(workspaceClosed()) << c.what;
@@ -150,7 +150,7 @@ TEST_F(WorkspaceTest, ASecondScriptReplacesTheFirstWorkspace)
     for (const db::TDBDataSet *dataSet : std::initializer_list<const db::TDBDataSet *>{
              &data->AuxAlteracao, &data->ExecAlteracao, &data->RxFields, &data->RxTabelas})
         EXPECT_EQ(dataSet->DatabaseName(), QStringLiteral("Filial"));
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 }
 
 namespace {

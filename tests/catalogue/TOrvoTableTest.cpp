@@ -2,13 +2,7 @@
 #include "lib/Abort.h"
 #include "lib/db/CatalogueDatabase.h"
 #include "lib/db/Database.h"
-#include "lib/db/Session.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TestEnvironment.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <gtest/gtest.h>
+#include "lib/db/DbTestSupport.h"
 
 #include <memory>
 
@@ -18,7 +12,7 @@ namespace {
 
 // A new catalogue file, reached through the database "Cat", with the code
 // query Aux and the table Tabelas numbered by CodTabela.
-class TOrvoTableTest : public ::testing::Test {
+class TOrvoTableTest : public test::DbTest {
 protected:
     TOrvoTableTest()
     {
@@ -38,21 +32,6 @@ protected:
     {
         table.Close();
         catalogue.Close();
-        db::Session().SetActive(false);
-    }
-
-    // Runs statements on the file through a connection of its own.
-    void run(const QStringList &statements)
-    {
-        {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            raw.setDatabaseName(file);
-            ASSERT_TRUE(raw.open());
-            for (const QString &statement : statements)
-                EXPECT_TRUE(QSqlQuery(raw).exec(statement)) << statement.toStdString();
-            raw.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
 
     // The rows in code order, read again.
@@ -66,9 +45,6 @@ protected:
         return out;
     }
 
-    test::TestEnvironment env;
-    test::ScriptedUserInterface dialogs;
-    ScopedUi installed{dialogs};
     QString file;
     db::TDatabase catalogue;
     std::unique_ptr<db::TQuery> aux = std::make_unique<db::TQuery>();
@@ -88,7 +64,7 @@ TEST_F(TOrvoTableTest, NumbersNewRowsHighestPlusOne)
     table.Post();
 
     table.Close();
-    run({QStringLiteral("Insert Into Tabelas Values (7, 'Produtos')")});
+    run(file, {QStringLiteral("Insert Into Tabelas Values (7, 'Produtos')")});
     table.Open();
     table.First(); // a new row before the first still counts the whole table
     table.Insert();
@@ -104,7 +80,7 @@ TEST_F(TOrvoTableTest, NumbersNewRowsHighestPlusOne)
     EXPECT_TRUE(table.FieldByName(QStringLiteral("CodTabela"))->IsNull());
     EXPECT_TRUE(aux->SQL().isEmpty());
     table.Cancel();
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
 }
 
 TEST_F(TOrvoTableTest, WithoutItsCodeQueryANewRowIsRefused)
@@ -118,11 +94,11 @@ TEST_F(TOrvoTableTest, WithoutItsCodeQueryANewRowIsRefused)
             aux.reset(); // the query is destroyed: the table forgets it
             EXPECT_EQ(table.CodFieldDataSet(), nullptr);
         }
-        dialogs.clear();
+        ui.clear();
         EXPECT_THROW(table.Insert(), EAbort);
-        ASSERT_EQ(dialogs.dialogs.size(), 1u);
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral(" Não foi definido FCodFieldDataSet"));
-        EXPECT_EQ(dialogs.dialogs[0].dialog.kind, DialogKind::Error);
+        ASSERT_EQ(ui.dialogs.size(), 1u);
+        EXPECT_EQ(ui.lastText(), QStringLiteral(" Não foi definido FCodFieldDataSet"));
+        EXPECT_EQ(ui.dialogs[0].dialog.kind, DialogKind::Error);
         EXPECT_EQ(table.State(), db::dsBrowse);
         EXPECT_TRUE(table.IsEmpty());
     }
@@ -130,7 +106,7 @@ TEST_F(TOrvoTableTest, WithoutItsCodeQueryANewRowIsRefused)
 
 TEST_F(TOrvoTableTest, WithoutEditAfterInsertAPostedRowCanOnlyBeDeleted)
 {
-    run({QStringLiteral("Insert Into Tabelas Values (1, 'Clientes')"),
+    run(file, {QStringLiteral("Insert Into Tabelas Values (1, 'Clientes')"),
          QStringLiteral("Insert Into Tabelas Values (2, 'Produtos')")});
     table.SetEditAfterInsert(false);
     table.Open();
@@ -145,13 +121,13 @@ TEST_F(TOrvoTableTest, WithoutEditAfterInsertAPostedRowCanOnlyBeDeleted)
         {Answer::Yes, {QStringLiteral("2=Produtos")}},
     };
     for (const Case &c : cases) {
-        dialogs.clear();
-        dialogs.answer(c.answer);
+        ui.clear();
+        ui.answer(c.answer);
         table.First();
         EXPECT_THROW(table.Edit(), EAbort);
-        ASSERT_EQ(dialogs.dialogs.size(), 1u);
-        EXPECT_EQ(dialogs.lastText(), question);
-        EXPECT_EQ(dialogs.dialogs[0].dialog.kind, DialogKind::Confirmation);
+        ASSERT_EQ(ui.dialogs.size(), 1u);
+        EXPECT_EQ(ui.lastText(), question);
+        EXPECT_EQ(ui.dialogs[0].dialog.kind, DialogKind::Confirmation);
         EXPECT_EQ(table.State(), db::dsBrowse); // the edit never started
         EXPECT_EQ(names(), c.rowsAfter);
     }
@@ -162,20 +138,20 @@ TEST_F(TOrvoTableTest, WithoutEditAfterInsertAPostedRowCanOnlyBeDeleted)
 
     // A new row is filled in and posted as usual; editing it afterwards is
     // refused like any other.
-    dialogs.clear();
+    ui.clear();
     table.Insert();
     table.FieldByName(QStringLiteral("Tabela"))->SetAsString(QStringLiteral("Notas"));
     table.Post();
-    EXPECT_TRUE(dialogs.dialogs.empty());
-    dialogs.answer(Answer::No);
+    EXPECT_TRUE(ui.dialogs.empty());
+    ui.answer(Answer::No);
     EXPECT_THROW(table.Edit(), EAbort);
-    EXPECT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs.size(), 1u);
 
     // With EditAfterInsert the same edit simply starts.
-    dialogs.clear();
+    ui.clear();
     table.SetEditAfterInsert(true);
     table.Edit();
     EXPECT_EQ(table.State(), db::dsEdit);
-    EXPECT_TRUE(dialogs.dialogs.empty());
+    EXPECT_TRUE(ui.dialogs.empty());
     table.Cancel();
 }
