@@ -1,0 +1,283 @@
+#include "alter/AlterationRun.h"
+
+#include "app/TD.h"
+#include "lib/CommonDialogs.h"
+#include "lib/UserInterface.h"
+#include "lib/db/OrvoSql.h"
+
+#include <QFileInfo>
+
+namespace orvo {
+
+// The run over the companies and the selection of the list (the window's
+// part of the run). The handlers live in AlterationRunTables.cpp,
+// AlterationRunFields.cpp and AlterationRunIndexes.cpp, the helpers they
+// share in AlterationRunHelpers.cpp.
+
+// Marks the run in progress for as long as it lasts, also when it leaves
+// with an exception.
+class AlterationRun::RunGuard {
+public:
+    explicit RunGuard(AlterationRun &run) : m_run(run)
+    {
+        m_run.m_running = true;
+        m_run.changed();
+    }
+    ~RunGuard()
+    {
+        m_run.m_running = false;
+        m_run.m_empresa.clear();
+        m_run.changed();
+    }
+
+private:
+    AlterationRun &m_run;
+};
+
+AlterationRun::AlterationRun(TD &data)
+    : m_d(data), m_d1(QDate(2001, 1, 1), QTime(0, 0))
+{
+}
+
+AlterationRun::~AlterationRun() = default;
+
+void AlterationRun::changed()
+{
+    if (OnStateChanged)
+        OnStateChanged();
+}
+
+void AlterationRun::SetD1(const QDateTime &date)
+{
+    if (date == m_d1)
+        return;
+    m_d1 = date;
+    changed();
+}
+
+void AlterationRun::SetChListAtualizados(bool checked)
+{
+    m_chListAtualizados = checked;
+}
+
+void AlterationRun::setLEmpresa(const QString &text)
+{
+    m_lEmpresa = text;
+    changed();
+}
+
+db::TField *AlterationRun::campo(const QString &nome) const
+{
+    return m_d.Alteracoes.FieldByName(nome);
+}
+
+void AlterationRun::editarAtual()
+{
+    const db::TDataSetState state = m_d.Alteracoes.State();
+    if (state != db::dsEdit && state != db::dsInsert)
+        m_d.Alteracoes.Edit();
+}
+
+// ---- the window's steps -------------------------------------------------------
+
+void AlterationRun::ApontarListas()
+{
+    const QString target = m_d.BaseAlteracoes.DatabaseName();
+    m_d.RxTabelas.Close();
+    m_d.RxTabelas.SetDatabaseName(target);
+    m_d.RxTabelas.Open();
+    m_d.RxField2.Close();
+    m_d.RxFields.Close();
+    m_d.RxField2.SetDatabaseName(target);
+    m_d.RxFields.SetDatabaseName(target);
+    m_d.ExecAlteracao.Close();
+    m_d.ExecAlteracao.SetDatabaseName(target);
+}
+
+void AlterationRun::FormCreate()
+{
+    ApontarListas();
+    setLEmpresa(QString());
+    BCanceClick();
+}
+
+void AlterationRun::FormActivate()
+{
+    if (m_running)
+        return;
+    CarregarDataInicial();
+}
+
+// ---- the list ----------------------------------------------------------------------
+
+void AlterationRun::CarregarDataInicial()
+{
+    if (DataInicialFixa) {
+        SetD1(QDateTime(*DataInicialFixa, QTime(0, 0)));
+    } else {
+        OrvoSql(&m_d.OrvoDataBaseUpdate, QStringLiteral("select *from OrvoDataBaseUpdate Order by LastUpdate Desc"));
+        // An empty log reads as the zero date: everything is listed.
+        SetD1(m_d.OrvoDataBaseUpdate.FieldByName(QStringLiteral("LastUpdate"))->AsDateTime());
+    }
+    D1Change();
+}
+
+void AlterationRun::D1Change()
+{
+    if (!m_chListAtualizados)
+        OrvoSql(&m_d.Alteracoes,
+                QStringLiteral("Select *From Alteracoes Where Data >= :d1 Order By Prioridade,  Indice,CodAcao"),
+                {m_d1});
+    else
+        OrvoSql(&m_d.Alteracoes,
+                QStringLiteral("Select *From Alteracoes Where Data >= :d1 And Alterado = :D2  Order By "
+                               "Prioridade,Indice,CodAcao"),
+                {m_d1, false});
+}
+
+void AlterationRun::BCanceClick()
+{
+    OrvoSql(&m_d.Aux, QStringLiteral("Update Alteracoes Set Alterado = :d1"), {false});
+    D1Change();
+}
+
+// ---- the run -----------------------------------------------------------------------
+
+namespace {
+
+// A company's database file as emp.inf names it. Lists written on Windows
+// separate folders with "\"; the path is taken as written when it names a
+// file, else with "/" for "\".
+QString arquivoDaEmpresa(const QString &caminho)
+{
+    if (caminho.isEmpty() || QFileInfo(caminho).isFile())
+        return caminho;
+    QString slashed = caminho;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(slashed).isFile() ? slashed : caminho;
+}
+
+} // namespace
+
+bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &caminho)
+{
+    const QString arquivo = arquivoDaEmpresa(caminho);
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+        ShowError({QStringLiteral("Não foi encontrado o banco de dados no caminho "), caminho,
+                   QStringLiteral(" na empresa"), empresa});
+        return false;
+    }
+    // Every connection of the session goes, the catalogue's too; the
+    // catalogue opens again with its next use.
+    m_d.Session1.SetActive(false);
+    m_d.BaseAlteracoes.CloseDataSets();
+    m_d.BaseAlteracoes.Close();
+    m_d.OrvoAliasEditor1.SetDefaultAlias(m_d.BaseAlteracoes.AliasName());
+    m_d.OrvoAliasEditor1.DropStaleAlias(arquivo);
+    m_d.OrvoAliasEditor1.EnsureAlias(arquivo);
+    m_d.BaseAlteracoes.Open();
+    return true;
+}
+
+void AlterationRun::BexecClick()
+{
+    // A run started while one is in progress (from the message loop's turn
+    // between companies) would walk the same list under the first one.
+    if (m_running)
+        return;
+    RunGuard running(*this);
+    m_resumo = ResumoAlteracao();
+
+    const bool porEmpresa = m_d.CompanyList != nullptr;
+    const QStringList entradas = porEmpresa ? m_d.CompanyList->ReadSections() : QStringList{QString()};
+    for (const QString &entrada : entradas) {
+        ui().processEvents();
+        if (porEmpresa) {
+            setLEmpresa(QStringLiteral("Atualizando empresa ") + entrada.toUpper());
+            const QString caminho = m_d.CompanyList->ReadString(entrada, QStringLiteral("DataBaseDir"));
+            if (!AbrirBaseEmpresa(entrada, caminho)) {
+                ++m_resumo.empresasIgnoradas;
+                continue;
+            }
+            CarregarDataInicial();
+            BCanceClick();
+        }
+        m_empresa = entrada;
+        ++m_resumo.empresas;
+        if (OnEmpresa)
+            OnEmpresa(entrada);
+
+        db::TQuery &lista = m_d.Alteracoes;
+        lista.First();
+        while (!lista.Eof()) {
+            if (!campo(QStringLiteral("Alterado"))->AsBoolean()) {
+                lista.Edit();
+                campo(QStringLiteral("Sql"))->Clear();
+                campo(QStringLiteral("Erro"))->Clear();
+                const int codAcao = campo(QStringLiteral("CodAcao"))->AsInteger();
+                const bool alterado = despachar(codAcao);
+                editarAtual();
+                campo(QStringLiteral("Alterado"))->SetAsBoolean(alterado);
+                lista.Post();
+                ++(alterado ? m_resumo.comExito : m_resumo.comFalha);
+                if (OnAlteracao)
+                    OnAlteracao({entrada, campo(QStringLiteral("TabelaC"))->AsString(),
+                                 campo(QStringLiteral("Alteracao"))->AsString(), codAcao,
+                                 campo(QStringLiteral("AcaoL"))->AsString(), alterado,
+                                 campo(QStringLiteral("Erro"))->AsString()});
+            }
+            lista.Next();
+        }
+        registrarLogDeAtualizacao();
+    }
+    ShowInfo({QStringLiteral("Atualizacao efetuada com exito")});
+}
+
+bool AlterationRun::despachar(int codAcao)
+{
+    const QString alteracao = campo(QStringLiteral("Alteracao"))->AsString();
+    switch (codAcao) {
+    case 1:
+        return AcaoCriarTabela();
+    case 2:
+        return AcaoApagarTabela(alteracao);
+    case 4:
+        return AcaoAlterarTipo(alteracao);
+    case 5:
+        return AcaoExecutarScript();
+    case 6:
+        return AcaoCriarCampo(alteracao);
+    case 7:
+        return AcaoApagarCampo(alteracao);
+    case 8:
+        return AcaoRenomearCampo(alteracao);
+    case 10:
+        return AcaoCriarIntegridade(alteracao);
+    case 11:
+    case 14:
+        return AcaoCriarIndice(alteracao);
+    case 15:
+        return AcaoApagarIntegridade(alteracao);
+    case 12:
+        return AcaoInserirDados(m_d.AuxAlteracao, NomeTabela(), campo(QStringLiteral("SqlScript"))->AsString());
+    default:
+        // Nothing is done for an action the run does not know; the row says
+        // so rather than reading as done.
+        RegistrarErro(QStringLiteral("Ação %1 não é executada pela atualização; nada foi feito").arg(codAcao));
+        return false;
+    }
+}
+
+void AlterationRun::registrarLogDeAtualizacao()
+{
+    db::TQuery &log = m_d.OrvoDataBaseUpdate;
+    OrvoSql(&log, QStringLiteral("select *from OrvoDataBaseUpdate "));
+    // The Data of the row the walk ended on: the last of the list in its
+    // order; an empty list gives the zero date-time.
+    const QDateTime ultima = campo(QStringLiteral("Data"))->AsDateTime();
+    log.Insert();
+    log.FieldByName(QStringLiteral("LastUpdate"))->SetAsDateTime(ultima);
+    log.Post();
+}
+
+} // namespace orvo

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace orvo {
+
+class TD;
+
+namespace db {
+class TDataSet;
+class TField;
+class TQuery;
+} // namespace db
+
+// What one alteration of a pass came to, as it was posted to its catalogue
+// row (for the console, which prints the pass as it goes).
+struct AlteracaoResultado {
+    QString empresa;   // the company's section; empty without a company list
+    QString tabela;    // TabelaC
+    QString alteracao; // Alteracao
+    int codAcao = 0;
+    QString acao;      // AcaoL (the action's name in the catalogue)
+    bool alterado = false;
+    QString erro;      // Erro: lines ended by a carriage return
+};
+
+// Counts of a run, for the console's summary line.
+struct ResumoAlteracao {
+    int empresas = 0;         // passes made (the open target counts as one)
+    int empresasIgnoradas = 0; // companies whose database file was missing
+    int comExito = 0;
+    int comFalha = 0;
+};
+
+// The alteration run: applies the catalogue's pending alterations to the
+// target database of every company of the data module's company list (or to
+// the one open target database), dispatching each catalogue row by its action
+// code to the handlers below and writing back to the row the statements
+// issued (Sql), the errors met (Erro) and the outcome (Alterado); each
+// company's pass ends with a row in its update log OrvoDataBaseUpdate.
+//
+// It holds what the review window TAlterarDbs holds: the start date of the
+// list (D1), the filter "Listar Somente não atualizados" (ChListAtualizados)
+// and the status line (lEmpresa). The window binds its controls to that
+// state and its buttons to BexecClick and BCanceClick; `orvo alter` drives the
+// same object on the console.
+//
+// Every generated statement goes through ExecutarSql, which logs it, runs it
+// between two reconnections and turns its failure into an error line: a
+// failed statement never stops the run. Anything else that fails (the
+// catalogue cannot be read or written, the update log is missing, the target
+// cannot be reopened) leaves the run with its exception.
+//
+// Everything works on the data module given and its current alteration, the
+// current row of its query Alteracoes.
+class AlterationRun {
+public:
+    explicit AlterationRun(TD &data);
+    ~AlterationRun();
+    AlterationRun(const AlterationRun &) = delete;
+    AlterationRun &operator=(const AlterationRun &) = delete;
+
+    TD &data() const { return m_d; }
+
+    // -- The state the window shows -----------------------------------------
+    // The start date of the list. SetD1 only stores it (the window calls
+    // D1Change after the person changed it).
+    QDateTime D1() const { return m_d1; }
+    void SetD1(const QDateTime &date);
+    bool ChListAtualizados() const { return m_chListAtualizados; }
+    void SetChListAtualizados(bool checked);
+    // The status line: "Atualizando empresa X" during a run over companies.
+    QString lEmpresa() const { return m_lEmpresa; }
+    // Whether BexecClick is in progress. While it is, a second BexecClick is
+    // refused and the window keeps its buttons disabled and its closing
+    // deferred.
+    bool Running() const { return m_running; }
+    // Counts of the last run.
+    const ResumoAlteracao &Resumo() const { return m_resumo; }
+
+    // A start date that replaces the update log's (CarregarDataInicial), for
+    // the console's "--from"; none by default.
+    std::optional<QDate> DataInicialFixa;
+
+    // D1, lEmpresa or Running changed.
+    std::function<void()> OnStateChanged;
+    // A company's pass begins (its database is open); empty name without a
+    // company list.
+    std::function<void(const QString &empresa)> OnEmpresa;
+    // An alteration has been run and its row posted.
+    std::function<void(const AlteracaoResultado &)> OnAlteracao;
+
+    // -- The window's steps --------------------------------------------------
+    // What the window does when it is created: points the target's lists and
+    // the statement query at the target database BaseAlteracoes
+    // (ApontarListas), clears the status line and marks every alteration as
+    // not done (BCanceClick).
+    void FormCreate();
+    void ApontarListas();
+    // What the window does when it becomes active: CarregarDataInicial.
+    // Nothing while a run is in progress (the run's list stays as it is).
+    void FormActivate();
+
+    // -- The run ---------------------------------------------------------------
+    void BexecClick();
+    // Switches the target database to a company's database file; false (after
+    // the error message) when no file exists at the path.
+    bool AbrirBaseEmpresa(const QString &empresa, const QString &caminho);
+    // D1 from the target's update log (the latest LastUpdate; the zero date
+    // for an empty log), then D1Change.
+    void CarregarDataInicial();
+    // Lists the alterations dated on or after D1's day (only those not done
+    // when ChListAtualizados), in the order Prioridade, Indice, CodAcao.
+    void D1Change();
+    // Marks every alteration of the catalogue as not done, then D1Change.
+    void BCanceClick();
+
+    // -- Table actions -----------------------------------------------------------
+    bool AcaoCriarTabela();
+    bool AcaoApagarTabela(const QString &nome);
+    bool AcaoExecutarScript();
+    bool AcaoInserirDados(db::TQuery &query, const QString &tabela, const QString &script);
+    // The parenthesised column list of the table created by the current
+    // alteration, and the Indice of every row that went into it; none when a
+    // column's definition could not be written (its error is recorded).
+    struct ListaDeCampos {
+        QString texto;
+        QVariantList indices;
+    };
+    std::optional<ListaDeCampos> ListaCampos();
+
+    // -- Field actions -------------------------------------------------------------
+    // comIndice false: the column alone, without the index or key its row asks
+    // for (the retype and the rename add those once the values are back).
+    bool AcaoCriarCampo(const QString &nome, bool comIndice = true);
+    bool AcaoApagarCampo(const QString &nome);
+    bool AcaoAlterarTipo(const QString &nome);
+    bool AcaoRenomearCampo(const QString &texto);
+
+    // -- Index, key and integrity actions ---------------------------------------------
+    QString NomeIndice(const QString &x);
+    bool IndiceExiste(const QString &x);
+    void ApagarIndice(const QString &x);
+    void ApagarIndiceCampo(const QString &tabela, const QString &campo);
+    bool AcaoCriarIndice(const QString &nome);
+    QString NomeIntegridade(const QString &texto);
+    bool AcaoCriarIntegridade(const QString &texto);
+    bool AcaoApagarIntegridade(const QString &nome);
+
+    // -- Statement and look-up helpers ----------------------------------------------
+    bool ExecutarSql(const QString &sql);
+    void RegistrarErro(const QString &mensagem);
+    void ReconectarBase();
+    // The name of the current alteration's table; empty when the catalogue
+    // has no table of its code.
+    QString NomeTabela();
+    bool TabelaExiste(const QString &nome);
+    // Whether the current alteration's table has the column; false when the
+    // table itself does not exist.
+    bool CampoExiste(const QString &nome);
+    struct Campos {
+        QString Old;
+        QString New;
+    };
+    // Split at the first "/"; without one, Old is the whole text and New is
+    // empty.
+    static Campos SepararCampos(const QString &texto);
+    // "Nome  Text(40) Not Null" for the catalogue row with that Indice; none,
+    // after an error line naming the type code, when TipoDados has no such
+    // type.
+    std::optional<QString> DefinicaoCampo(const QVariant &indice);
+
+private:
+    class RunGuard;
+
+    db::TField *campo(const QString &nome) const;
+    void editarAtual();
+    void setLEmpresa(const QString &text);
+    void changed();
+    bool despachar(int codAcao);
+    void registrarLogDeAtualizacao();
+    bool tabelaListada(const QString &nome);
+    bool nomeListado(db::TDataSet &lista, const QString &nome);
+    bool tmpNewFieldTemDados(const QString &tabela);
+    bool apagarTmpNewField(const QString &tabela);
+
+    TD &m_d;
+    QDateTime m_d1;
+    bool m_chListAtualizados = false;
+    QString m_lEmpresa;
+    bool m_running = false;
+    ResumoAlteracao m_resumo;
+    QString m_empresa;
+};
+
+// The temporary column through which a retype or a rename carries a column's
+// values.
+inline const QString TmpNewField = QStringLiteral("TmpNewField");
+
+} // namespace orvo

@@ -1,0 +1,130 @@
+#include "alter/AlterationRun.h"
+
+#include "app/TD.h"
+#include "lib/Abort.h"
+#include "lib/db/OrvoSql.h"
+#include "lib/db/RecordHelpers.h"
+
+namespace orvo {
+
+// The statement and look-up helpers that the action handlers share. They
+// work on the current alteration (the current row of Alteracoes) and on the
+// target database BaseAlteracoes.
+
+bool AlterationRun::ExecutarSql(const QString &sql)
+{
+    try {
+        editarAtual();
+        campo(QStringLiteral("Sql"))->SetAsString(campo(QStringLiteral("Sql"))->AsString() + sql + QLatin1Char('\r'));
+        m_d.Alteracoes.Post();
+        ReconectarBase();
+        m_d.ExecAlteracao.SetSQL(sql);
+        m_d.ExecAlteracao.ExecSQL();
+        ReconectarBase();
+        return true;
+    } catch (const EAbort &) {
+        // Stopped on purpose, its message shown: the run ends here.
+        throw;
+    } catch (const std::exception &) {
+        // The engine's own message is not recorded: the statement is.
+        RegistrarErro(QStringLiteral("Erro Executando Consulta ") + sql);
+        return false;
+    }
+}
+
+void AlterationRun::RegistrarErro(const QString &mensagem)
+{
+    editarAtual();
+    campo(QStringLiteral("Erro"))->SetAsString(campo(QStringLiteral("Erro"))->AsString() + mensagem + QLatin1Char('\r'));
+    m_d.Alteracoes.Post();
+}
+
+void AlterationRun::ReconectarBase()
+{
+    m_d.ExecAlteracao.Close();
+    m_d.BaseAlteracoes.CloseDataSets();
+    m_d.BaseAlteracoes.Close();
+    m_d.BaseAlteracoes.Open();
+}
+
+QString AlterationRun::NomeTabela()
+{
+    // A code that Tabelas does not hold names no table: the statements then
+    // fail and say so, instead of acting on whatever table the look-up
+    // stood on.
+    const QVariant codigo = campo(QStringLiteral("CodTabela"))->Value();
+    if (codigo.isNull() || !LocateRecord(&m_d.AuxTabelas, QStringLiteral("CodTabela"), {codigo}))
+        return QString();
+    return m_d.AuxTabelas.FieldByName(QStringLiteral("Tabela"))->AsString();
+}
+
+bool AlterationRun::nomeListado(db::TDataSet &lista, const QString &nome)
+{
+    const QString procurado = nome.toUpper();
+    for (lista.First(); !lista.Eof(); lista.Next())
+        if (lista.FieldByName(QStringLiteral("NAME"))->AsString().toUpper() == procurado)
+            return true;
+    return false;
+}
+
+bool AlterationRun::tabelaListada(const QString &nome)
+{
+    m_d.RxTabelas.Close();
+    m_d.RxTabelas.Open();
+    return nomeListado(m_d.RxTabelas, nome);
+}
+
+bool AlterationRun::TabelaExiste(const QString &nome)
+{
+    ReconectarBase();
+    return tabelaListada(nome);
+}
+
+bool AlterationRun::CampoExiste(const QString &nome)
+{
+    const QString tabela = NomeTabela();
+    ReconectarBase();
+    // A table that does not exist has no columns; its list cannot be opened.
+    if (!tabelaListada(tabela))
+        return false;
+    m_d.RxFields.Close();
+    m_d.RxFields.SetItemType(db::dtFields);
+    m_d.RxFields.SetTableName(tabela);
+    m_d.RxFields.Open();
+    return nomeListado(m_d.RxFields, nome);
+}
+
+AlterationRun::Campos AlterationRun::SepararCampos(const QString &texto)
+{
+    const qsizetype barra = texto.indexOf(QLatin1Char('/'));
+    if (barra < 0)
+        return {texto, QString()};
+    return {texto.left(barra), texto.mid(barra + 1)};
+}
+
+std::optional<QString> AlterationRun::DefinicaoCampo(const QVariant &indice)
+{
+    db::TQuery &linha = m_d.Aux1;
+    OrvoSql(&linha, QStringLiteral("Select *From Alteracoes Where Indice = :d1"), {indice});
+    const QString alteracao = linha.FieldByName(QStringLiteral("Alteracao"))->AsString();
+    const QString nome = campo(QStringLiteral("CodAcao"))->AsInteger() == 8 ? SepararCampos(alteracao).New : alteracao;
+
+    // A type code that TipoDados does not hold would take the type word of
+    // whatever row the look-up stood on: the column is not written at all.
+    const QVariant tipo = linha.FieldByName(QStringLiteral("CodTipoDados"))->Value();
+    if (tipo.isNull() || !LocateRecord(&m_d.TipoDados, QStringLiteral("CodTipoDados"), {tipo})) {
+        RegistrarErro(QStringLiteral("Tipo de dados %1 não encontrado na tabela TipoDados para o campo %2")
+                          .arg(tipo.isNull() ? QStringLiteral("(vazio)") : tipo.toString(), nome));
+        return std::nullopt;
+    }
+    QString tipoSql = m_d.TipoDados.FieldByName(QStringLiteral("InternalName"))->AsString();
+    if (m_d.TipoDados.FieldByName(QStringLiteral("UsesTamanho"))->AsBoolean())
+        tipoSql += QLatin1Char('(') + QString::number(linha.FieldByName(QStringLiteral("Tamanho"))->AsInteger())
+            + QLatin1Char(')');
+    if (linha.FieldByName(QStringLiteral("Requerido"))->AsBoolean()
+        || linha.FieldByName(QStringLiteral("ChavePrimaria"))->AsBoolean())
+        tipoSql += QStringLiteral(" Not Null");
+    return nome + QStringLiteral("  ") + tipoSql;
+}
+
+} // namespace orvo
