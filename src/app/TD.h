@@ -79,7 +79,9 @@ public:
     // Indice, AcaoL (lookup of Acoes.Acao), TipoDadosL (lookup of
     // TipoDados.TipoDados), Alterado, Erro, TabelaC (calculated: the Tabela of
     // CodTabela), Indexado, ChavePrimaria, Requerido, Sql, Prioridade.
-    // Hooks: AlteracoesNewRecord, AlteracoesCalcFields, AlteracoesBeforePost.
+    // Hooks: AlteracoesNewRecord, AlteracoesCalcFields, AlteracoesBeforePost;
+    // AfterOpen gives Data its display format "dd/MM/yyyy" and edit mask
+    // "!99/99/9900;1;_" (a window that sets AfterOpen should keep that).
     db::TQuery Alteracoes;
     db::TDataSource DAlteracoes;
     // Table "Acoes", numbered by CodAcao through Aux.
