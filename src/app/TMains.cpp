@@ -6,6 +6,7 @@
 #include "lib/CommonDialogs.h"
 #include "lib/gui/EventGuard.h"
 #include "lib/gui/ShowOrCreateChild.h"
+#include "package/TGerarArquivos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,11 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+// The script editor, while it is open.
+QPointer<TGerarArquivos> GerarArquivos;
+} // namespace
 
 TMains::TMains(QWidget *parent) : QMainWindow(parent)
 {
@@ -151,7 +157,7 @@ void TMains::CadastrarAes1Click()
 
 void TMains::CriarArquivodeAtualizao1Click()
 {
-    // The script editor and package builder window TGerarArquivos.
+    ShowOrCreateChild(GerarArquivos);
 }
 
 void TMains::ExecutarAtualizaesdoArquivo1Click()
@@ -164,9 +170,9 @@ void TMains::ExecutarAlteraes1Click()
     // The alteration run window TAlterarDbs.
 }
 
-void TMains::openScriptEditor(const QString &)
+void TMains::openScriptEditor(const QString &script)
 {
-    // TGerarArquivos through ShowOrCreateChild, then its LoadScript(script).
+    ShowOrCreateChild(GerarArquivos)->LoadScript(script);
 }
 
 void TMains::openPackageInstaller(const QString &)

@@ -79,7 +79,8 @@ TEST_F(StartupTest, AnArgumentIsDispatchedOnlyTheFirst)
         auto program = startProgram(c.arguments);
         EXPECT_EQ(D->ScriptFileName, c.script) << c.arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(program->mains->isVisible());
-        EXPECT_TRUE(program->mains->MdiArea()->subWindowList().isEmpty());
+        // A script opens the script editor.
+        EXPECT_EQ(program->mains->MdiArea()->subWindowList().size(), c.script.isEmpty() ? 0 : 1);
     }
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_TRUE(dialogs.dialogs.empty());

@@ -141,7 +141,7 @@ TEST_F(TMainsTest, EntriesWithoutTheirWindowsDoNothingAndSairCloses)
     mains.show();
     dialogs.clear();
     for (QAction *a : mains.Cadastrar1->actions() + mains.Executar1->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator() && a != mains.CriarArquivodeAtualizao1) // the script editor has its window
             a->trigger();
     mains.SpeedButton1->click();
     EXPECT_TRUE(dialogs.dialogs.empty());

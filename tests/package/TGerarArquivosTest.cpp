@@ -1,0 +1,227 @@
+#include "app/TD.h"
+#include "app/TMains.h"
+#include "archive/TArchiver.h"
+#include "lib/Abort.h"
+#include "lib/CommonDialogs.h"
+#include "package/PackageTestSupport.h"
+#include "package/TGerarArquivos.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+const QByteArray kScript = "[Information]\r\n"
+                           "CompatedFileName=Pacote\r\n"
+                           "Aplicativo=Vesk\r\n"
+                           "[C:\\Vesk\\Vesk.exe]\r\n"
+                           "Replicar=N\r\n"
+                           "TmpDataBase=T1\r\n"
+                           "DllDir=S\r\n"
+                           "[C:\\Vesk\\Cadastro.dat]\r\n"
+                           "Replicar=S\r\n";
+
+class ScriptEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = D;
+        D = &data;
+    }
+    void TearDown() override { D = previous; }
+
+    // The grid as text: one "path|replicar|tmp|dll" line per row.
+    static QStringList grid(const TGerarArquivos &w)
+    {
+        QStringList lines;
+        for (const ScriptItem &r : w.rows())
+            lines << QStringList{r.Arquivo, r.Replicar, r.TmpDataBase, r.DllDir}.join('|');
+        return lines;
+    }
+    QString loadScript(TGerarArquivos &w, const QByteArray &text = kScript)
+    {
+        data.ScriptFileName = env.writeFile("Scripts/Vesk.upd", text);
+        w.LoadScript(data.ScriptFileName);
+        return data.ScriptFileName;
+    }
+
+    TestEnvironment env;
+    ScriptedUserInterface dialogs;
+    ScopedUi installed{dialogs};
+    TD data;
+    TD *previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScriptEditor, ShowsTheGridTheDestinationAndTheButtons)
+{
+    TGerarArquivos w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Gerar Arquivo de Atualizacao");
+    ASSERT_EQ(w.Arquivos->columnCount(), 4);
+    const QStringList titles = {"Arquivo", "Replicar", "TmpData", "DllDir"};
+    const int widths[] = {456, 33, 55, 64};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(w.Arquivos->horizontalHeaderItem(c)->text(), titles[c]);
+        EXPECT_EQ(w.Arquivos->columnWidth(c), widths[c]);
+    }
+    EXPECT_FALSE(w.Arquivos->verticalHeader()->isVisible());
+    EXPECT_TRUE(w.Arquivos->showGrid());
+    EXPECT_EQ(w.Arquivos->selectionMode(), QAbstractItemView::ContiguousSelection);
+    EXPECT_TRUE(w.Arquivos->editTriggers() & QAbstractItemView::AnyKeyPressed);
+    EXPECT_EQ(grid(w), QStringList{"|||"}); // one empty row for typing
+
+    EXPECT_TRUE(w.CbDestino->isEditable());
+    EXPECT_EQ(w.CbDestino->currentText(), env.apDir() + "/Upd_Base");
+    QStringList entries;
+    for (int i = 0; i < w.CbDestino->count(); ++i)
+        entries << w.CbDestino->itemText(i);
+    EXPECT_EQ(entries, (QStringList{env.apDir() + "/Upd_Base", "D:", "E:"}));
+
+    EXPECT_EQ(w.BCopiar->text(), "Copiar");
+    EXPECT_EQ(w.BAddList->text(), "Arquivo");
+    EXPECT_EQ(w.BAddList->toolTip(), "Adicionar Novo Arquivo");
+    EXPECT_EQ(w.BSalva->text(), "Salvar");
+    for (QToolButton *b : {w.BCopiar, w.BAddList, w.BSalva}) {
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_LT(b->geometry().right(), w.Arquivos->geometry().left()); // a column on the left
+    }
+    EXPECT_LT(w.BCopiar->geometry().top(), w.BAddList->geometry().top());
+    EXPECT_LT(w.BAddList->geometry().top(), w.BSalva->geometry().top());
+}
+
+TEST_F(ScriptEditor, LoadsOneRowPerItemAndAnEmptyRow)
+{
+    TGerarArquivos w;
+    loadScript(w);
+    EXPECT_EQ(grid(w), (QStringList{"C:\\Vesk\\Vesk.exe|N|T1|S", "C:\\Vesk\\Cadastro.dat|S||", "|||"}));
+    EXPECT_EQ(data.PackageName, "Pacote");
+
+    // Loading again replaces the rows; a script with only its header lists none.
+    loadScript(w, "[Information]\r\nCompatedFileName=Outro\r\n");
+    EXPECT_EQ(grid(w), QStringList{"|||"});
+    EXPECT_EQ(data.PackageName, "Outro");
+    EXPECT_TRUE(dialogs.dialogs.empty());
+}
+
+TEST_F(ScriptEditor, AddsAChosenFileUnlessItIsListed)
+{
+    TGerarArquivos w;
+    loadScript(w);
+    // Typed flags of the empty row stay with the file added into it.
+    w.Arquivos->setItem(2, 1, new QTableWidgetItem("S"));
+
+    dialogs.chooseFile("/opt/vesk/relatorios.orvor");
+    w.BAddListClick();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests.back().filterIndex, 4); // the report packages
+    EXPECT_EQ(grid(w).mid(2), (QStringList{"/opt/vesk/relatorios.orvor|S||", "|||"}));
+
+    // Another letter case is another file; the same path is refused.
+    dialogs.chooseFile("C:\\Vesk\\VESK.exe");
+    w.BAddListClick();
+    dialogs.chooseFile("C:\\Vesk\\Vesk.exe");
+    EXPECT_THROW(w.BAddListClick(), EAbort);
+    dialogs.cancelFile();
+    w.BAddListClick();
+    EXPECT_EQ(grid(w), (QStringList{"C:\\Vesk\\Vesk.exe|N|T1|S", "C:\\Vesk\\Cadastro.dat|S||",
+                                    "/opt/vesk/relatorios.orvor|S||", "C:\\Vesk\\VESK.exe|||", "|||"}));
+    EXPECT_EQ(dialogs.texts(), QStringList{JoinValues({"Arquivo \"C:\\Vesk\\Vesk.exe\" ja existente", "\r",
+                                                       "Não é possível adicionar o arquivo"})});
+}
+
+TEST_F(ScriptEditor, TypingIntoTheEmptyRowMakesAnItem)
+{
+    TGerarArquivos w;
+    w.show();
+    loadScript(w);
+    w.Arquivos->setCurrentCell(2, 0);
+    w.Arquivos->edit(w.Arquivos->model()->index(2, 0));
+    auto *editor = w.Arquivos->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "/opt/vesk/Dados");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the grid takes the text after the key
+    EXPECT_EQ(grid(w).mid(2), (QStringList{"/opt/vesk/Dados|||", "|||"}));
+
+    // The list holds 255 items: a 256th, added or typed, is refused.
+    for (int i = 3; i < 255; ++i)
+        w.AddFileRow(QStringLiteral("/opt/vesk/a%1").arg(i));
+    EXPECT_EQ(countScriptItems(w.rows()), 255);
+    EXPECT_THROW(w.AddFileRow("/opt/vesk/demais"), EAbort);
+    w.Arquivos->setItem(255, 0, new QTableWidgetItem("/opt/vesk/digitado"));
+    EXPECT_EQ(w.Arquivos->rowCount(), 256);
+    EXPECT_EQ(countScriptItems(w.rows()), 255);
+    const QString full =
+        JoinValues({"A lista já tem 255 arquivos, o máximo permitido", "\r", "Não é possível adicionar o arquivo"});
+    EXPECT_EQ(dialogs.texts(), (QStringList{full, full}));
+}
+
+TEST_F(ScriptEditor, SavingKeepsSectionsThatLeftTheGrid)
+{
+    TGerarArquivos w;
+    const QString script = loadScript(w);
+    // The first item leaves the list, the second changes.
+    w.Arquivos->removeRow(0);
+    w.Arquivos->item(0, 1)->setText("N");
+    w.Arquivos->setItem(0, 3, new QTableWidgetItem("S"));
+    w.BSalvaClick();
+
+    TGerarArquivos again;
+    again.LoadScript(script);
+    EXPECT_EQ(grid(again), (QStringList{"C:\\Vesk\\Vesk.exe|N|T1|S", "C:\\Vesk\\Cadastro.dat|N||S", "|||"}));
+    EXPECT_TRUE(readBytes(script).startsWith("[Information]\r\nCompatedFileName=Pacote\r\nAplicativo=Vesk\r\n"));
+    EXPECT_TRUE(dialogs.dialogs.empty());
+}
+
+TEST_F(ScriptEditor, CopiarBuildsThePackageWithTheButtonsDisabled)
+{
+    writeStampedFile(env.root() + "/app/Vesk.exe", patternBytes(4000), QDateTime::currentDateTime());
+    TGerarArquivos w;
+    loadScript(w, "[Information]\r\nCompatedFileName=Pacote\r\n[" + env.root().toUtf8() + "/app/Vesk.exe]\r\n");
+    w.CbDestino->setCurrentText(env.root() + "/Saida");
+    QList<bool> enabled;
+    data.Compact.OnFileAdded = [&](TCustomArchiver &, const TFileEntry &) {
+        enabled << (w.BCopiar->isEnabled() || w.BAddList->isEnabled() || w.BSalva->isEnabled());
+    };
+    QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false}));
+    EXPECT_TRUE(w.BCopiar->isEnabled() && w.BAddList->isEnabled() && w.BSalva->isEnabled());
+    EXPECT_EQ(w.lastBuild().packageFile, env.root() + "/Saida/Pacote.OrvoSUpd");
+    EXPECT_TRUE(QFile::exists(w.lastBuild().packageFile));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
+}
+
+TEST_F(ScriptEditor, TheMainWindowOpensOneEditor)
+{
+    TMains mains;
+    mains.show();
+    data.setDispatchWindows(&mains);
+    const QString script = env.writeFile("Scripts/Vesk.upd", kScript);
+    data.DispatchFile(script);
+    mains.CriarArquivodeAtualizao1->trigger();
+    data.DispatchFile(script);
+
+    ASSERT_EQ(mains.MdiArea()->subWindowList().size(), 1);
+    auto *editor = qobject_cast<TGerarArquivos *>(mains.MdiArea()->subWindowList().front()->widget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(grid(*editor).size(), 3);
+    EXPECT_EQ(data.ScriptFileName, script);
+    EXPECT_EQ(data.PackageName, "Pacote");
+    data.setDispatchWindows(nullptr);
+}
