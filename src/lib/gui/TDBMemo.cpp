@@ -1,0 +1,86 @@
+#include "lib/gui/TDBMemo.h"
+
+#include "lib/db/DataSet.h"
+#include "lib/gui/EventGuard.h"
+
+#include <QTextCursor>
+
+namespace orvo {
+
+TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    m_link.OnDataChange = [this] { showField(); };
+    m_link.OnStateChange = [this] { updateState(); };
+    m_link.OnUpdateData = [this] {
+        if (db::TField *f = m_link.Field())
+            f->SetAsString(toPlainText());
+    };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { guarded([this] { textTyped(); }); });
+    updateState();
+}
+
+TDBMemo::~TDBMemo()
+{
+    m_link.OnDataChange = nullptr;
+    m_link.OnStateChange = nullptr;
+    m_link.SetDataSource(nullptr);
+}
+
+void TDBMemo::SetReadOnlyMemo(bool readOnly)
+{
+    m_readOnly = readOnly;
+    updateState();
+}
+
+void TDBMemo::showField()
+{
+    db::TField *f = m_link.Field();
+    const QString shown = f ? f->AsString() : QString();
+    if (shown != toPlainText()) {
+        m_loading = true;
+        setPlainText(shown);
+        m_loading = false;
+    }
+    updateState();
+}
+
+void TDBMemo::updateState()
+{
+    setReadOnly(m_readOnly || !m_link.CanModify());
+}
+
+void TDBMemo::textTyped()
+{
+    if (m_loading || isReadOnly())
+        return;
+    if (!m_link.Editing()) {
+        const QString typed = toPlainText();
+        const int cursor = textCursor().position();
+        try {
+            m_link.Edit();
+        } catch (...) {
+            m_link.Reset();
+            throw;
+        }
+        if (toPlainText() != typed) {
+            m_loading = true;
+            setPlainText(typed);
+            QTextCursor c = textCursor();
+            c.setPosition(qMin(cursor, int(typed.size())));
+            setTextCursor(c);
+            m_loading = false;
+        }
+    }
+    if (m_link.Editing())
+        m_link.Modified();
+    else
+        m_link.Reset();
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent *event)
+{
+    guarded([this] { m_link.UpdateRecord(); });
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+} // namespace orvo
