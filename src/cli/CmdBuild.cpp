@@ -1,11 +1,86 @@
+// orvo build: an update package from an update script, as "Copiar" of the
+// script editor builds it.
+
+#include "app/TD.h"
+#include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "lib/PathNames.h"
+#include "package/PackageBuilder.h"
+#include "package/UpdateScript.h"
+
+#include <QFileInfo>
 
 namespace orvo::cli {
 
+namespace {
+
+const char kUsage[] = "usage: orvo build SCRIPT.upd [--dest FOLDER]\n"
+                      "  FOLDER: where the package goes (default: Upd_Base in the program's folder);\n"
+                      "  a drive such as D: copies the listed files to that drive instead";
+
+// Makes the command's data module the program's one for its lifetime.
+class CurrentDataModule {
+public:
+    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
+    ~CurrentDataModule() { D = m_previous; }
+
+private:
+    TD *m_previous;
+};
+
+QString entryLine(const TFileEntry &entry)
+{
+    if (entry.IsEmptyFolder())
+        return QStringLiteral("  %1  %2\n").arg(QStringLiteral("(folder)"), 10).arg(entry.Name);
+    return QStringLiteral("  %1  %2\n").arg(entry.Size, 10).arg(entry.Name);
+}
+
+} // namespace
+
 int runBuild(const QStringList &args)
 {
-    throw Error(QStringLiteral("%1: not available in this build").arg(args.value(0)));
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("dest"), QStringLiteral("destination folder or drive"), QStringLiteral("FOLDER")});
+    if (args.contains(QStringLiteral("--help")))
+        throw UsageError(QString::fromLatin1(kUsage));
+    parseArguments(parser, args, 1, 1);
+
+    const QString script = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
+    if (!QFileInfo(script).isFile())
+        throw Error(QStringLiteral("%1: no such script").arg(parser.positionalArguments().front()));
+    QString destination = parser.isSet(QStringLiteral("dest")) ? parser.value(QStringLiteral("dest"))
+                                                               : defaultPackageDestination();
+    // A folder given relative to the current one ("." included); a drive,
+    // alone or with its folders, stays as given.
+    if (ExtractFileDrive(destination).isEmpty() && !destination.isEmpty())
+        destination = QFileInfo(destination).absoluteFilePath();
+
+    TD data;
+    CurrentDataModule current(data);
+    const UpdateScript loaded = UpdateScript::load(script);
+    data.ScriptFileName = script;
+    data.PackageName = loaded.CompatedFileName;
+
+    PackageBuilder builder(data);
+    builder.SetUsesWorkspace(false);
+    const PackageBuild build = builder.build(loaded.Items, destination);
+
+    if (!build.archiveMode) {
+        for (const QString &copy : build.copies)
+            out(copy + QLatin1Char('\n'));
+        return ExitOk;
+    }
+    TArchiver reader;
+    reader.SetFileName(build.packageFile);
+    reader.Open();
+    const std::vector<TFileEntry> entries = reader.ListFiles();
+    reader.Close();
+    QString text = build.packageFile + QLatin1Char('\n');
+    for (const TFileEntry &entry : entries)
+        text += entryLine(entry);
+    out(text);
+    return ExitOk;
 }
 
 } // namespace orvo::cli

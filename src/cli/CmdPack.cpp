@@ -1,5 +1,6 @@
 // orvo pack: create, list, extract or test an archive of the package format.
 
+#include "app/TD.h"
 #include "archive/ArchiveFileInfo.h"
 #include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
@@ -15,10 +16,15 @@ namespace orvo::cli {
 
 namespace {
 
-const char kUsage[] = "usage: orvo pack create ARCHIVE [--password TEXT] [--no-encrypt] [--level 0-9] FILE_OR_FOLDER...\n"
+const char kUsage[] = "usage: orvo pack create ARCHIVE [--password TEXT | --package-key | --no-encrypt] [--level 0-9] "
+                      "FILE_OR_FOLDER...\n"
                       "       orvo pack list ARCHIVE\n"
-                      "       orvo pack extract ARCHIVE FOLDER [--password TEXT] [--restore-paths]\n"
-                      "       orvo pack test ARCHIVE [--password TEXT]";
+                      "       orvo pack extract ARCHIVE FOLDER [--password TEXT | --package-key] [--restore-paths]\n"
+                      "       orvo pack test ARCHIVE [--password TEXT | --package-key]\n"
+                      "  --package-key: the password of the program's update packages";
+
+const QCommandLineOption kPackageKey(QStringLiteral("package-key"),
+                                     QStringLiteral("the password of the program's update packages"));
 
 // The archiver of the command line: an exact zlib level when one is given.
 class PackArchiver : public TArchiver {
@@ -56,10 +62,14 @@ void setUp(PackArchiver &a, const QString &archive)
                   oEncryptFiles, oShowBusyMessage});
 }
 
-// --password, or the component's masked prompt at a terminal.
+// --password, --package-key, or the component's masked prompt at a terminal.
 void setReadPassword(PackArchiver &a, const QCommandLineParser &parser)
 {
-    if (parser.isSet(QStringLiteral("password"))) {
+    if (parser.isSet(kPackageKey)) {
+        if (parser.isSet(QStringLiteral("password")))
+            throw UsageError(QStringLiteral("--password and --package-key exclude each other"));
+        a.OnRequestCryptKey = [](TArchiverRoot &, QString &key) { key = buildPackagePassword(); };
+    } else if (parser.isSet(QStringLiteral("password"))) {
         const QString password = parser.value(QStringLiteral("password"));
         a.OnRequestCryptKey = [password](TArchiverRoot &, QString &key) { key = password; };
     } else if (!consoleIsInteractive()) {
@@ -97,6 +107,7 @@ int create(const QStringList &args)
     parser.addOption({QStringLiteral("password"), QStringLiteral("password of the files"), QStringLiteral("TEXT")});
     parser.addOption({QStringLiteral("no-encrypt"), QStringLiteral("store the files unencrypted")});
     parser.addOption({QStringLiteral("level"), QStringLiteral("zlib level 0-9"), QStringLiteral("N")});
+    parser.addOption(kPackageKey);
     parseArguments(parser, args, 2, -1);
     const QStringList positional = parser.positionalArguments();
     const QString archive = positional.front();
@@ -112,7 +123,11 @@ int create(const QStringList &args)
         a.level = level;
     }
     const bool encrypt = !parser.isSet(QStringLiteral("no-encrypt"));
-    if (!encrypt) {
+    if (parser.isSet(kPackageKey)) {
+        if (!encrypt || parser.isSet(QStringLiteral("password")))
+            throw UsageError(QStringLiteral("--package-key excludes --password and --no-encrypt"));
+        a.OnEnterCryptKey = [](TArchiverRoot &, QString &key) { key = buildPackagePassword(); };
+    } else if (!encrypt) {
         TOptions options = a.Options();
         options -= oEncryptFiles;
         a.SetOptions(options);
@@ -208,6 +223,7 @@ int extract(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("password"), QStringLiteral("password of the files"), QStringLiteral("TEXT")});
     parser.addOption({QStringLiteral("restore-paths"), QStringLiteral("recreate the stored folders")});
+    parser.addOption(kPackageKey);
     parseArguments(parser, args, 2, 2);
     PackArchiver a;
     setUp(a, parser.positionalArguments().at(0));
@@ -236,6 +252,7 @@ int test(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("password"), QStringLiteral("password of the files"), QStringLiteral("TEXT")});
+    parser.addOption(kPackageKey);
     parseArguments(parser, args, 1, 1);
     PackArchiver a;
     setUp(a, parser.positionalArguments().front());
