@@ -1,0 +1,248 @@
+// The action handlers on their edge cases: what each row records and what the
+// target database keeps. Each test runs one catalogue; the run goes on past
+// every failure.
+
+#include "AlterFixture.h"
+
+namespace orvo::test {
+namespace {
+
+class Actions : public AlterTest {
+protected:
+    struct Case {
+        Row row;
+        QString sql;
+        QString erro;
+        bool alterado;
+    };
+    // Runs the rows of the cases in order (priority = position) on the open
+    // alias "Empresa" and checks what each row records.
+    void runCases(const QStringList &tables, QList<Case> cases)
+    {
+        QList<Row> rowList;
+        for (int i = 0; i < cases.size(); ++i) {
+            cases[i].row.prioridade = i + 1;
+            rowList << cases[i].row;
+        }
+        const QList<int> indice = makeCatalogue(tables, rowList);
+        openWorkspace();
+        runAll();
+        for (int i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "case " << i << " " << cases[i].row.alteracao.toStdString());
+            const Outcome o = outcome(indice[i]);
+            EXPECT_EQ(o.sql, cases[i].sql);
+            EXPECT_EQ(o.erro, cases[i].erro);
+            EXPECT_EQ(o.alterado, cases[i].alterado);
+        }
+    }
+};
+
+TEST_F(Actions, LookUpsAndFailuresOfSingleActions)
+{
+    const QString target = makeTarget(QStringLiteral("empresa.db"),
+                                      {QStringLiteral("Create Table Clientes (Cod  Long, Nome  Text(40))"),
+                                       QStringLiteral("Insert Into Clientes Values (1, 'Ana')"),
+                                       QStringLiteral("CREATE INDEX Nome ON Clientes(Nome)")},
+                                      QStringLiteral("Empresa"));
+    // The catalogue writes the table in other capitals than the target.
+    runCases(
+        {QStringLiteral("clientes"), QStringLiteral("Inexistente")},
+        {
+            // An existing column (other capitals) that is indexed: the index
+            // is dropped and made again, the column is not added.
+            {{.alteracao = "NOME", .tamanho = 40, .indexado = true},
+             "DROP INDEX NOME ON clientes\rCREATE INDEX NOME ON clientes(NOME)\r", "", true},
+            {{.alteracao = "Cod", .tipo = 3}, "", "", true},
+            {{.alteracao = "Xyz", .codAcao = 7}, "", "Campo Não encontrado \"Xyz\" na tabela clientes\r", false},
+            {{.alteracao = "Nenhuma", .codAcao = 2}, "", "Tabela Não Existe Nenhuma\r", false},
+            {{.alteracao = "Clientes", .codAcao = 1}, "", "Tabela Existente Clientes", false},
+            {{.alteracao = "Xyz", .codAcao = 4, .tipo = 3}, "", "Campo Não encontradoXyz\r", false},
+            {{.alteracao = "Xyz/Abc", .codAcao = 8}, "", "Campo não encontrado Xyz\r", false},
+            // The new column exists and there is no TmpNewField: the copy
+            // fails and the old column stays.
+            {{.alteracao = "Nome/Cod", .codAcao = 8, .tipo = 3},
+             "Update clientes Set TmpNewField = Nome\r",
+             "Erro Executando Consulta Update clientes Set TmpNewField = Nome\r", false},
+            {{.alteracao = "NaoExiste", .codAcao = 15}, "ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r",
+             "Erro Executando Consulta ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r", false},
+            // A table code the catalogue does not know names no table: the
+            // column of the table looked up before is left alone.
+            {{.codTabela = 9, .alteracao = "Nome", .codAcao = 7}, "", "Tabela Não Encontrada \r", false},
+            // A table missing from the target has no columns or indexes: the
+            // statements fail and are recorded, the run goes on.
+            {{.codTabela = 2, .alteracao = "Campo", .tamanho = 10},
+             "ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\r",
+             "Erro Executando Consulta ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\r", false},
+            {{.codTabela = 2, .alteracao = "Campo", .codAcao = 11}, "CREATE INDEX Campo ON Inexistente(Campo)\r",
+             "Campo Não existe para criar indice Campo\r"
+             "Erro Executando Consulta CREATE INDEX Campo ON Inexistente(Campo)\r",
+             false},
+            // A type code TipoDados does not hold: nothing is executed.
+            {{.alteracao = "Novo", .tipo = 99, .tamanho = 10}, "",
+             "Tipo de dados 99 não encontrado na tabela TipoDados para o campo Novo\r", false},
+            {{.alteracao = "Ultimo", .tamanho = 5}, "ALTER TABLE clientes ADD COLUMN Ultimo  Text(5)\r", "", true},
+        });
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Nome Text(40)", "Ultimo Text(5)"}));
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Clientes")), QStringList({"1|Ana"}));
+}
+
+TEST_F(Actions, CreateTableMarksOnlyWhatItCreated)
+{
+    const QString target = makeTarget(QStringLiteral("empresa.db"),
+                                      {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-05-05T00:00:00')")},
+                                      QStringLiteral("Empresa"));
+    const QString antiga = QStringLiteral("2024-05-01T00:00:00");
+    runCases(
+        {QStringLiteral("Dupla"), QStringLiteral("Tipada"), QStringLiteral("Nova")},
+        {
+            // The CREATE fails: its columns are not marked done and fail on
+            // their own.
+            {{.codTabela = 1, .alteracao = "Dupla", .codAcao = 1},
+             "Create Table Dupla (Cod  Integer,\rCod  Integer)\r",
+             "Erro Executando Consulta Create Table Dupla (Cod  Integer,\rCod  Integer)\r", false},
+            // A column of unknown type: the table is not created.
+            {{.codTabela = 2, .alteracao = "Tipada", .codAcao = 1}, "",
+             "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r", false},
+            // A column dated before the start day is no part of the table.
+            {{.codTabela = 3, .alteracao = "Nova", .codAcao = 1}, "Create Table Nova (Cod  Integer Not Null)\r", "",
+             true},
+            {{.codTabela = 1, .alteracao = "Cod", .tipo = 1}, "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
+             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\r", false},
+            {{.codTabela = 1, .alteracao = "Cod", .tipo = 1}, "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
+             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\r", false},
+            {{.codTabela = 2, .alteracao = "Preco", .tipo = 42}, "",
+             "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r", false},
+            {{.codTabela = 3, .alteracao = "Cod", .tipo = 1, .requerido = true}, "", "", true},
+            {{.codTabela = 3, .alteracao = "Velha", .tipo = 1, .data = antiga}, "", "", false},
+        });
+    EXPECT_EQ(rows(target, QStringLiteral("Select name From sqlite_master Where type = 'table' Order By name")),
+              QStringList({"Nova", "OrvoDataBaseUpdate"}));
+}
+
+TEST_F(Actions, RetypeNeverLosesValues)
+{
+    const QString target = makeTarget(
+        QStringLiteral("empresa.db"),
+        {
+            // Left over by an interrupted retype: the only copy of Valor.
+            QStringLiteral("Create Table Sobra (Cod  Long, TmpNewField  Text(255))"),
+            QStringLiteral("Insert Into Sobra Values (1, '12.5')"),
+            // Left over empty.
+            QStringLiteral("Create Table Vazia (Cod  Text(5), TmpNewField  Text(255))"),
+            QStringLiteral("Insert Into Vazia Values ('7', Null)"),
+            // A key column with several rows.
+            QStringLiteral("Create Table Chave (Cod  Text(10) Not Null, Nome  Text(10), "
+                           "Constraint CodPKey Primary Key (Cod))"),
+            QStringLiteral("Insert Into Chave Values ('1', 'a')"),
+            QStringLiteral("Insert Into Chave Values ('2', 'b')"),
+            QStringLiteral("Insert Into Chave Values ('3', 'c')"),
+            // A column that cannot be dropped: a foreign key refers to it.
+            QStringLiteral("Create Table Pai (Cod  Long Not Null, Constraint PaiPKey Primary Key (Cod))"),
+            QStringLiteral("Insert Into Pai Values (5)"),
+            QStringLiteral("Create Table Filho (Num  Long, CodPai  Long)"),
+            QStringLiteral("ALTER TABLE Filho add CONSTRAINT FilhoPaiCodPai FOREIGN KEY (CodPai) REFERENCES Pai(Cod)"),
+            QStringLiteral("Insert Into Filho Values (1, 5)"),
+        },
+        QStringLiteral("Empresa"));
+    const QString dropCod = QStringLiteral("Drop Index Cod On Vazia");
+    const QString dropTmp = QStringLiteral("Drop Index TmpNewField On Vazia");
+    runCases(
+        {QStringLiteral("Sobra"), QStringLiteral("Vazia"), QStringLiteral("Chave"), QStringLiteral("Filho")},
+        {
+            {{.codTabela = 1, .alteracao = "Cod", .codAcao = 4, .tipo = 2, .tamanho = 10}, "",
+             "O campo TmpNewField da tabela Sobra contém dados de uma alteração interrompida e não foi excluído; "
+             "recupere os dados e exclua o campo antes de repetir a alteração\r",
+             false},
+            // An empty leftover is dropped and the retype proceeds.
+            {{.codTabela = 2, .alteracao = "Cod", .codAcao = 4, .tipo = 3},
+             dropTmp + "\rALTER TABLE Vazia DROP COLUMN TmpNewField\r"
+                 "ALTER TABLE Vazia ADD COLUMN TmpNewField Text(255)\r"
+                 "Update Vazia Set TmpNewField = Cod\r"
+                 + dropCod + "\r" + dropCod
+                 + "\rALTER TABLE Vazia DROP COLUMN Cod\r"
+                   "ALTER TABLE Vazia ADD COLUMN Cod  Long\r"
+                   "Update Vazia Set Cod = TmpNewField\r"
+                   "ALTER TABLE Vazia DROP COLUMN TmpNewField\r",
+             "Erro Executando Consulta " + dropTmp + "\rErro Executando Consulta " + dropCod
+                 + "\rErro Executando Consulta " + dropCod + "\r",
+             true},
+            // The key is made once the values are back.
+            {{.codTabela = 3, .alteracao = "Cod", .codAcao = 4, .tipo = 3, .chave = true},
+             "ALTER TABLE Chave ADD COLUMN TmpNewField Text(255)\r"
+             "Update Chave Set TmpNewField = Cod\r"
+             "Drop Index CodPKey On Chave\r"
+             "Drop Index Cod On Chave\r"
+             "ALTER TABLE Chave DROP COLUMN Cod\r"
+             "ALTER TABLE Chave ADD COLUMN Cod  Long Not Null\r"
+             "Update Chave Set Cod = TmpNewField\r"
+             "ALTER TABLE Chave add CONSTRAINT CodPKey PRIMARY KEY (Cod)\r"
+             "ALTER TABLE Chave DROP COLUMN TmpNewField\r",
+             "Erro Executando Consulta Drop Index Cod On Chave\r", true},
+            // The drop is refused: the copy goes, the table is as it was.
+            {{.codTabela = 4, .alteracao = "CodPai", .codAcao = 4, .tipo = 2, .tamanho = 10},
+             "ALTER TABLE Filho ADD COLUMN TmpNewField Text(255)\r"
+             "Update Filho Set TmpNewField = CodPai\r"
+             "Drop Index CodPai On Filho\r"
+             "Drop Index CodPai On Filho\r"
+             "ALTER TABLE Filho DROP COLUMN CodPai\r"
+             "ALTER TABLE Filho DROP COLUMN TmpNewField\r",
+             "Erro Executando Consulta Drop Index CodPai On Filho\r"
+             "Erro Executando Consulta Drop Index CodPai On Filho\r"
+             "Erro Executando Consulta ALTER TABLE Filho DROP COLUMN CodPai\r"
+             "Erro apagando campo CodPai\r",
+             false},
+        });
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, TmpNewField From Sobra")), QStringList({"1|12.5"}));
+    EXPECT_EQ(columns(target, QStringLiteral("Vazia")), QStringList({"Cod Long"}));
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, typeof(Cod) From Vazia")), QStringList({"7|integer"}));
+    EXPECT_EQ(columns(target, QStringLiteral("Chave")), QStringList({"Nome Text(10)", "Cod Long notnull pk1"}));
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Chave Order By Cod")),
+              QStringList({"1|a", "2|b", "3|c"}));
+    EXPECT_EQ(columns(target, QStringLiteral("Filho")), QStringList({"Num Long", "CodPai Long"}));
+    EXPECT_EQ(rows(target, QStringLiteral("Select Num, CodPai From Filho")), QStringList({"1|5"}));
+}
+
+TEST_F(Actions, InsertScripts)
+{
+    const QString target = makeTarget(QStringLiteral("empresa.db"),
+                                      {QStringLiteral("Create Table Clientes (Cod  Long, Nome  Text(20))")},
+                                      QStringLiteral("Empresa"));
+    const QString erro = QStringLiteral("Erro inserindo dados Insert Into Clientes ");
+    runCases({QStringLiteral("Clientes")},
+             {
+                 {{.codAcao = 12, .script = "(Cod, Nome) [1, 'A'] [2, 'B']"}, "", "", true},
+                 // Values before any ")": no column list.
+                 {{.codAcao = 12, .script = "[3, 'C']"}, "", "", true},
+                 // A "]" inside a quoted value ends the row's values; the
+                 // "]" that closed them pairs with the next "[", which runs
+                 // with no values. Each failing insert is recorded.
+                 {{.codAcao = 12, .script = "(Cod, Nome) [4, 'x]y'] [5, 'E']"}, "",
+                  erro + "(Cod, Nome) Values (4, 'x)  \r" + erro + "(Cod, Nome) Values ()  \r", true},
+                 {{.codAcao = 12, .script = "(Cod, Nome) ]6, 'F'["}, "", erro + "(Cod, Nome) Values ()  \r", true},
+                 {{.codAcao = 12, .script = "(Cod, Nome)"}, "", "", true},
+                 {{.codAcao = 12, .script = ""}, "", "", true},
+             });
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Clientes Order By Cod")),
+              QStringList({"1|A", "2|B", "3|C"}));
+}
+
+TEST(SepararCampos, SplitsAtTheFirstSlash)
+{
+    struct {
+        const char *text, *old, *neu;
+    } const cases[] = {
+        {"CodCli/CodCliente", "CodCli", "CodCliente"},
+        {"a/b/c", "a", "b/c"},
+        {"/b", "", "b"},
+        {"a/", "a", ""},
+        {"semBarra", "semBarra", ""},
+    };
+    for (const auto &c : cases) {
+        const AlterationRun::Campos campos = AlterationRun::SepararCampos(QString::fromUtf8(c.text));
+        EXPECT_EQ(campos.Old, QString::fromUtf8(c.old)) << c.text;
+        EXPECT_EQ(campos.New, QString::fromUtf8(c.neu)) << c.text;
+    }
+}
+
+} // namespace
+} // namespace orvo::test

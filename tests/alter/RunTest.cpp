@@ -1,0 +1,181 @@
+// The run over the companies of a company list, the update log, the list
+// selection and what ends a run.
+
+#include "AlterFixture.h"
+
+#include "lib/db/EngineError.h"
+
+namespace orvo::test {
+namespace {
+
+class Run : public AlterTest {
+protected:
+    QString clientes(const QString &name, const QStringList &more = {})
+    {
+        return makeTarget(name, QStringList{QStringLiteral("Create Table Clientes (Cod  Long)")} + more);
+    }
+    void companies(const QByteArray &text)
+    {
+        data->CompanyList = std::make_unique<IniFile>(env.writeFile(QStringLiteral("Base/Conf/Emp.Inf"), text));
+    }
+    QStringList listed()
+    {
+        QStringList names;
+        for (data->Alteracoes.First(); !data->Alteracoes.Eof(); data->Alteracoes.Next())
+            names << data->Alteracoes.FieldByName(QStringLiteral("Alteracao"))->AsString();
+        return names;
+    }
+};
+
+TEST_F(Run, EachCompanyFromItsOwnLogDate)
+{
+    // In the order of the list, the last row is dated before the first.
+    const QList<int> indice = makeCatalogue({QStringLiteral("Clientes")},
+                                            {{.alteracao = "Email", .tamanho = 60, .prioridade = 10, .data = "2024-05-10T09:30:00"},
+                                             {.alteracao = "Fone", .tamanho = 20, .prioridade = 20, .data = "2024-05-01T00:00:00"}});
+    const QString a = clientes(QStringLiteral("a.db"));
+    const QString b = clientes(QStringLiteral("b.db"), {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-05-05T00:00:00')")});
+    SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
+    openWorkspace();
+    const QString missing = env.path(QStringLiteral("nada/perdida.db"));
+    companies("[Empresa1]\r\nDataBaseDir=" + a.toUtf8() + "\r\n[Perdida]\r\nDataBaseDir=" + missing.toUtf8()
+              + "\r\n[SemCaminho]\r\nNome=x\r\n[Empresa2]\r\nDataBaseDir=" + b.toUtf8() + "\r\n");
+    QStringList companiesRun;
+    run->OnEmpresa = [&](const QString &name) { companiesRun << name; };
+    runAll();
+
+    EXPECT_EQ(companiesRun, QStringList({"Empresa1", "Empresa2"}));
+    EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)", "Fone Text(20)"}));
+    // The second lists from its log's day: the older row is left alone.
+    EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
+    // One log row each: the Data of the last row of its list in order.
+    EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")), QStringList({"2024-05-01T00:00:00"}));
+    EXPECT_EQ(rows(b, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate Order By LastUpdate")),
+              QStringList({"2024-05-05T00:00:00", "2024-05-10T09:30:00"}));
+    // The catalogue holds the second company's results; its reset cleared
+    // the flag of the row it did not list.
+    EXPECT_EQ(outcome(indice[0]).sql, QStringLiteral("ALTER TABLE Clientes ADD COLUMN Email  Text(60)\r"));
+    EXPECT_TRUE(outcome(indice[0]).alterado);
+    EXPECT_FALSE(outcome(indice[1]).alterado);
+    EXPECT_EQ(outcome(indice[1]).sql, QStringLiteral("ALTER TABLE Clientes ADD COLUMN Fone  Text(20)\r"));
+
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({" Não foi encontrado o banco de dados no caminho  " + missing + "  na empresa Perdida",
+                           " Não foi encontrado o banco de dados no caminho    na empresa SemCaminho",
+                           " Atualizacao efetuada com exito"}));
+    EXPECT_EQ(dialogs.dialogs[0].dialog.kind, DialogKind::Error);
+    EXPECT_EQ(run->lEmpresa(), QStringLiteral("Atualizando empresa EMPRESA2"));
+    EXPECT_EQ(run->Resumo().empresas, 2);
+    EXPECT_EQ(run->Resumo().empresasIgnoradas, 2);
+    EXPECT_FALSE(run->Running());
+    // The target alias now names the last company's file.
+    EXPECT_EQ(data->BaseAlteracoes.FileName(), QFileInfo(b).absoluteFilePath());
+}
+
+TEST_F(Run, EmptyCompanyListShowsTheClosingMessageOnly)
+{
+    makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60}});
+    const QString a = clientes(QStringLiteral("a.db"));
+    SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
+    openWorkspace();
+    companies("; sem empresas\r\n");
+    runAll();
+    EXPECT_EQ(dialogs.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    EXPECT_TRUE(rows(a, QStringLiteral("Select * From OrvoDataBaseUpdate")).isEmpty());
+    EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
+}
+
+TEST_F(Run, WithoutCompaniesTheListAsItStands)
+{
+    const QList<int> indice = makeCatalogue(
+        {QStringLiteral("Clientes")},
+        {{.alteracao = "Email", .tamanho = 60}, {.alteracao = "Feito", .tamanho = 10}, {.alteracao = "x", .codAcao = 9},
+         {.alteracao = "y", .codAcao = 13}, {.alteracao = "z", .codAcao = 99}});
+    const QString a = clientes(QStringLiteral("a.db"));
+    SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
+    openWorkspace();
+    // An empty log lists every alteration.
+    EXPECT_EQ(run->D1(), db::zeroDateTime());
+    // A row already done when the walk reaches it is passed over untouched.
+    exec(catalogue, {QStringLiteral("Update Alteracoes Set Alterado = 1, Sql = 'antes', Erro = 'velho' Where Indice = %1")
+                         .arg(indice[1])});
+    run->D1Change();
+    runAll();
+
+    EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
+    const Outcome feito = outcome(indice[1]);
+    EXPECT_EQ(feito.sql, QStringLiteral("antes"));
+    EXPECT_EQ(feito.erro, QStringLiteral("velho"));
+    // Codes without a handler: nothing runs, the row says so and reads as
+    // not done.
+    for (int i : {2, 3, 4}) {
+        const Outcome o = outcome(indice[i]);
+        EXPECT_EQ(o.sql, QString());
+        EXPECT_FALSE(o.alterado);
+        EXPECT_TRUE(o.erro.startsWith(QStringLiteral("Ação %1 não é executada").arg(QList<int>{9, 13, 99}[i - 2])))
+            << o.erro.toStdString();
+    }
+    EXPECT_EQ(rows(a, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")), QStringList({"1"}));
+}
+
+TEST_F(Run, EmptyListLogsTheZeroDate)
+{
+    makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60, .data = "2024-05-01T00:00:00"}});
+    const QString a = clientes(QStringLiteral("a.db"), {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-06-01T00:00:00')")});
+    SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
+    openWorkspace();
+    EXPECT_EQ(run->D1(), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    runAll();
+    EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate Order By LastUpdate")),
+              QStringList({"1899-12-30T00:00:00", "2024-06-01T00:00:00"}));
+    EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
+}
+
+TEST_F(Run, ListFromTheStartDayAndOnlyNotDone)
+{
+    makeCatalogue({QStringLiteral("Clientes")},
+                  {{.alteracao = "Antes", .data = "2024-05-01T00:00:00"},
+                   {.alteracao = "NoDia", .data = "2024-05-05T18:00:00"},
+                   {.alteracao = "Depois", .data = "2024-05-09T00:00:00"}});
+    clientes(QStringLiteral("a.db"), {});
+    SetAliasPath(QStringLiteral("Empresa"), env.path(QStringLiteral("a.db")), MsAccess);
+    openWorkspace();
+    EXPECT_EQ(listed(), QStringList({"Antes", "NoDia", "Depois"}));
+    // Any moment of a day lists from that day's midnight on.
+    run->SetD1(QDateTime(QDate(2024, 5, 5), QTime(23, 0)));
+    run->D1Change();
+    EXPECT_EQ(listed(), QStringList({"NoDia", "Depois"}));
+    exec(catalogue, {QStringLiteral("Update Alteracoes Set Alterado = 1 Where Alteracao = 'Depois'")});
+    run->SetChListAtualizados(true);
+    run->D1Change();
+    EXPECT_EQ(listed(), QStringList({"NoDia"}));
+    // Cancelar marks every row of the catalogue as not done.
+    run->BCanceClick();
+    EXPECT_EQ(listed(), QStringList({"NoDia", "Depois"}));
+    EXPECT_EQ(rows(catalogue, QStringLiteral("Select Sum(Alterado) From Alteracoes")), QStringList({"0"}));
+}
+
+TEST_F(Run, AFailureOutsideAStatementEndsTheRun)
+{
+    makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60}});
+    const QString a = clientes(QStringLiteral("a.db"));
+    SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
+    openWorkspace();
+    // A company database without its update log, then a sound one.
+    const QString semLog = env.path(QStringLiteral("semlog.db"));
+    exec(a, {});
+    {
+        QFile file(semLog);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    exec(semLog, {QStringLiteral("Create Table Clientes (Cod  Long)")});
+    const QString b = clientes(QStringLiteral("b.db"));
+    companies("[SemLog]\r\nDataBaseDir=" + semLog.toUtf8() + "\r\n[Boa]\r\nDataBaseDir=" + b.toUtf8() + "\r\n");
+    EXPECT_THROW(runAll(), db::EngineError);
+    EXPECT_FALSE(run->Running());
+    EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+} // namespace
+} // namespace orvo::test
