@@ -44,7 +44,6 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("GerarArquivos"));
     setWindowTitle(QStringLiteral("Gerar Arquivo de Atualizacao"));
-    resize(760, 420);
 
     auto makeButton = [this](const char *name, const QString &caption, const QPixmap &glyph) {
         auto *button = new QToolButton(this);
@@ -117,6 +116,11 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
 }
 
 TGerarArquivos::~TGerarArquivos() = default;
+
+QSize TGerarArquivos::sizeHint() const
+{
+    return {760, 420};
+}
 
 void TGerarArquivos::FormCreate()
 {

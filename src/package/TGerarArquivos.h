@@ -52,6 +52,9 @@ public:
     // "Copiar": builds the package (or copies the files to a drive).
     void BCopiarClick();
 
+    // Wide enough for the four columns.
+    QSize sizeHint() const override;
+
     // The rows below the header, the empty row for typing included.
     ScriptItems rows() const;
     // What the last "Copiar" did.

@@ -1,0 +1,74 @@
+#include "package/InstallFolders.h"
+
+#include "lib/CommonDialogs.h"
+#include "lib/OrvoError.h"
+#include "lib/PathNames.h"
+#include "lib/TOrvoDir.h"
+#include "lib/TextCodec.h"
+#include "package/DrivePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orvo {
+
+QString unpackFolder(const TOrvoDir &dir)
+{
+    return dir.WinTemp() + QStringLiteral("/Orvo_Software_Update/");
+}
+
+QStringList loadTextLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Não é possível abrir o arquivo \"%1\". %2").arg(path, file.errorString()));
+    const QString text = decodeText(file.readAll());
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << line;
+            line.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+QString siteFolder(const QString &value)
+{
+    return localPath(value).value_or(value);
+}
+
+bool isBareFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (isPathSeparator(c) || c == QChar(u'\0'))
+            return false;
+    return true;
+}
+
+void removeFileIgnoringCase(const QString &folder, const QString &name)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries)
+        if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            QFile::remove(entry.filePath());
+}
+
+void failConfigurationMissing(const QString &path)
+{
+    Fail(QStringLiteral("Operacao abortada\rNão encontrado arquivo de configuração\r") + path);
+}
+
+} // namespace orvo
