@@ -1,5 +1,7 @@
 #include "app/Glyphs.h"
 
+#include "lib/gui/GlyphCanvas.h"
+
 #include <QPainter>
 #include <QPolygonF>
 
@@ -7,26 +9,13 @@ namespace orvo {
 
 namespace {
 
-// Each picture is drawn on a 24 x 24 grid and scaled to the size asked for.
-template <typename Draw>
-QPixmap draw(int size, Draw paint)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    paint(p);
-    return pixmap;
-}
-
 const QColor kOutline(60, 60, 60);
 
 } // namespace
 
 QPixmap openGlyph(int size)
 {
-    return draw(size, [](QPainter &p) {
+    return drawGlyph(size, [](QPainter &p) {
         p.setPen(QPen(QColor(150, 110, 20), 1));
         // Back of the folder with its tab.
         p.setBrush(QColor(230, 180, 60));
@@ -44,7 +33,7 @@ QPixmap openGlyph(int size)
 
 QPixmap databaseGlyph(int size)
 {
-    return draw(size, [](QPainter &p) {
+    return drawGlyph(size, [](QPainter &p) {
         const QColor body(70, 120, 200);
         const QColor top(140, 180, 240);
         p.setPen(QPen(QColor(30, 60, 120), 1));
@@ -76,7 +65,7 @@ QPixmap databaseGlyph(int size)
 
 QPixmap exitGlyph(int size)
 {
-    return draw(size, [](QPainter &p) {
+    return drawGlyph(size, [](QPainter &p) {
         // Door frame and open door.
         p.setPen(QPen(kOutline, 1));
         p.setBrush(QColor(200, 200, 200));
@@ -96,7 +85,7 @@ QIcon applicationIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48}) {
-        icon.addPixmap(draw(size, [](QPainter &p) {
+        icon.addPixmap(drawGlyph(size, [](QPainter &p) {
             // A box receiving an arrow: the update arriving.
             p.setPen(QPen(QColor(0, 0, 128), 1));
             p.setBrush(QColor(0, 0, 160));

@@ -19,16 +19,6 @@ const char kUsage[] = "usage: orvo build SCRIPT.upd [--dest FOLDER]\n"
                       "  FOLDER: where the package goes (default: Upd_Base in the program's folder);\n"
                       "  a drive such as D: copies the listed files to that drive instead";
 
-// Makes the command's data module the program's one for its lifetime.
-class CurrentDataModule {
-public:
-    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
-    ~CurrentDataModule() { D = m_previous; }
-
-private:
-    TD *m_previous;
-};
-
 QString entryLine(const TFileEntry &entry)
 {
     if (entry.IsEmptyFolder())
@@ -57,7 +47,6 @@ int runBuild(const QStringList &args)
         destination = QFileInfo(destination).absoluteFilePath();
 
     TD data;
-    CurrentDataModule current(data);
     const UpdateScript loaded = UpdateScript::load(script);
     data.ScriptFileName = script;
     data.PackageName = loaded.CompatedFileName;

@@ -1,24 +1,13 @@
 #include "package/ScriptEditorGlyphs.h"
 
+#include "lib/gui/GlyphCanvas.h"
+
 #include <QPainter>
 #include <QPolygonF>
 
 namespace orvo {
 
 namespace {
-
-// Each picture is drawn on a 24 x 24 grid and scaled to the size asked for.
-template <typename Draw>
-QPixmap draw(int size, Draw paint)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    paint(p);
-    return pixmap;
-}
 
 const QColor kOutline(60, 60, 60);
 
@@ -40,7 +29,7 @@ void drawSheet(QPainter &p, const QRectF &r)
 
 QPixmap packageGlyph(int size)
 {
-    return draw(size, [](QPainter &p) {
+    return drawGlyph(size, [](QPainter &p) {
         drawSheet(p, QRectF(7, 1, 10, 12));
         // A down arrow into the box.
         p.setPen(QPen(QColor(0, 80, 0), 0.8));
@@ -60,7 +49,7 @@ QPixmap packageGlyph(int size)
 
 QPixmap addFileGlyph(int size)
 {
-    return draw(size, [](QPainter &p) {
+    return drawGlyph(size, [](QPainter &p) {
         drawSheet(p, QRectF(3, 1, 14, 19));
         p.setPen(QPen(QColor(0, 60, 140), 0.8));
         p.setBrush(QColor(40, 110, 220));
@@ -73,7 +62,7 @@ QPixmap addFileGlyph(int size)
 
 QPixmap saveGlyph(int size)
 {
-    return draw(size, [](QPainter &p) {
+    return drawGlyph(size, [](QPainter &p) {
         p.setPen(QPen(QColor(20, 30, 70), 0.8));
         p.setBrush(QColor(50, 70, 150));
         p.drawPolygon(QPolygonF({{2, 2}, {19, 2}, {22, 5}, {22, 22}, {2, 22}}));
