@@ -168,7 +168,11 @@ bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &cami
         return false;
     }
     // Every connection of the session goes, the catalogue's too; the
-    // catalogue opens again with its next use.
+    // catalogue opens again with its next use. The look-up tables of the
+    // alteration rows (action names, types) are opened again at once, so
+    // that the rows keep showing their names.
+    const bool acoes = m_d.Acoes.Active();
+    const bool tipos = m_d.TipoDados.Active();
     m_d.Session1.SetActive(false);
     m_d.BaseAlteracoes.CloseDataSets();
     m_d.BaseAlteracoes.Close();
@@ -176,6 +180,10 @@ bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &cami
     m_d.OrvoAliasEditor1.DropStaleAlias(arquivo);
     m_d.OrvoAliasEditor1.EnsureAlias(arquivo);
     m_d.BaseAlteracoes.Open();
+    if (acoes)
+        m_d.Acoes.Open();
+    if (tipos)
+        m_d.TipoDados.Open();
     return true;
 }
 

@@ -1,11 +1,122 @@
+// orvo alter: applies a catalogue's alterations to the companies' databases
+// without windows, as the ".dbu" dispatch does (or, with a company list, as
+// the package installer does), and prints what each alteration came to.
+
+#include "alter/AlterationRun.h"
+#include "app/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "lib/IniFile.h"
+#include "lib/UserInterface.h"
+
+#include <QFileInfo>
 
 namespace orvo::cli {
 
+namespace {
+
+const char *const kUsage = "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]";
+
+// Makes the data module the program's own for the length of the command.
+class CurrentDataModule {
+public:
+    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
+    ~CurrentDataModule() { D = m_previous; }
+
+private:
+    TD *m_previous;
+};
+
+QString actionText(const AlteracaoResultado &r)
+{
+    return r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);
+}
+
+void printOutcome(const AlteracaoResultado &r)
+{
+    out(QStringLiteral("  %1\t%2\t%3\t%4\n")
+            .arg(r.tabela, r.alteracao, actionText(r), r.alterado ? QStringLiteral("ok") : QStringLiteral("FAILED")));
+    // Error lines end with a carriage return; a line may hold a whole
+    // statement with line breaks of its own.
+    for (const QString &line : r.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+        out(QStringLiteral("    %1\n").arg(displayText(line).replace(QLatin1Char('\n'), QStringLiteral("\n    "))));
+}
+
+} // namespace
+
 int runAlter(const QStringList &args)
 {
-    throw Error(QStringLiteral("%1: not available in this build").arg(args.value(0)));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kUsage));
+    parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("the database script (.dbu)"));
+    const QCommandLineOption companiesOption(
+        QStringLiteral("companies"), QStringLiteral("run over every company of this company list"),
+        QStringLiteral("EMP.INF"));
+    const QCommandLineOption fromOption(
+        QStringLiteral("from"), QStringLiteral("list the alterations from this day, not from the update log"),
+        QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption pendingOption(
+        QStringLiteral("only-pending"),
+        QStringLiteral("keep the done flags of the last run: only alterations not done yet are run"));
+    parser.addOptions({companiesOption, fromOption, pendingOption});
+    try {
+        parseArguments(parser, args, 1, 1);
+    } catch (const UsageError &e) {
+        throw UsageError(e.message() + QLatin1Char('\n') + QString::fromLatin1(kUsage));
+    }
+
+    const QString script = parser.positionalArguments().at(0);
+    if (!QFileInfo(script).isFile())
+        throw Error(QStringLiteral("the script %1 does not exist").arg(script));
+    const QString alias = IniFile(script).ReadString(QStringLiteral("Information"), QStringLiteral("AliasName"));
+    if (alias.isEmpty())
+        throw Error(QStringLiteral("the script %1 names no database ([Information] AliasName)").arg(script));
+    std::optional<QDate> from;
+    if (parser.isSet(fromOption)) {
+        from = QDate::fromString(parser.value(fromOption), Qt::ISODate);
+        if (!from->isValid())
+            throw UsageError(QStringLiteral("--from takes a day as YYYY-MM-DD, not %1").arg(parser.value(fromOption)));
+    }
+    QString companies;
+    if (parser.isSet(companiesOption)) {
+        companies = parser.value(companiesOption);
+        if (!QFileInfo(companies).isFile())
+            throw Error(QStringLiteral("the company list %1 does not exist").arg(companies));
+    }
+
+    TD data;
+    CurrentDataModule current(data);
+    data.OpenWorkspace(script);
+    if (!companies.isEmpty())
+        data.CompanyList = std::make_unique<IniFile>(companies);
+
+    AlterationRun run(data);
+    run.DataInicialFixa = from;
+    run.SetChListAtualizados(parser.isSet(pendingOption));
+    // As the window does when it is created and shown; "--only-pending"
+    // keeps the done flags that creating the window would reset.
+    if (parser.isSet(pendingOption))
+        run.ApontarListas();
+    else
+        run.FormCreate();
+    run.FormActivate();
+
+    run.OnEmpresa = [&](const QString &empresa) {
+        const QString file = data.BaseAlteracoes.FileName();
+        out(empresa.isEmpty() ? QStringLiteral("database %1: %2\n").arg(alias, file)
+                              : QStringLiteral("company %1: %2\n").arg(empresa, file));
+    };
+    run.OnAlteracao = printOutcome;
+    run.BexecClick();
+
+    const ResumoAlteracao &r = run.Resumo();
+    out(QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) done, "
+                       "%4 failed\n")
+            .arg(r.empresas)
+            .arg(r.empresasIgnoradas)
+            .arg(r.comExito)
+            .arg(r.comFalha));
+    return r.comFalha > 0 || r.empresasIgnoradas > 0 ? ExitIncomplete : ExitOk;
 }
 
 } // namespace orvo::cli
