@@ -6,6 +6,7 @@
 #include "lib/PathNames.h"
 #include "lib/TOrvoDir.h"
 #include "lib/TOrvoDiskInfo.h"
+#include "package/ClosesArchive.h"
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/ReplicateFile.h"
@@ -55,23 +56,6 @@ void checkPackageName(const QString &name)
         if (isPathSeparator(c) || c == QLatin1Char(':'))
             FailWith({QStringLiteral("Nome de pacote inválido (CompatedFileName) ->"), name});
 }
-
-// Closes the archive component when a build ends early, so that the next
-// build does not find it open on the old package.
-class ClosesArchive {
-public:
-    explicit ClosesArchive(TArchiver &archive) : m_archive(archive) {}
-    ~ClosesArchive()
-    {
-        try {
-            m_archive.Close();
-        } catch (...) {
-        }
-    }
-
-private:
-    TArchiver &m_archive;
-};
 
 } // namespace
 
