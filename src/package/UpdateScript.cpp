@@ -3,6 +3,7 @@
 #include "lib/CommonDialogs.h"
 #include "lib/IniFile.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -57,6 +58,10 @@ UpdateScript UpdateScript::load(const QString &fileName)
 
 void saveScriptItems(const QString &fileName, const ScriptItems &rows)
 {
+    // A new file would have no header, and its first item would be taken
+    // for one.
+    if (!QFileInfo(fileName).isFile())
+        FailWith({QStringLiteral("Arquivo não encontrado ->"), fileName});
     ScriptItems items;
     for (const ScriptItem &row : rows)
         if (!row.isEmpty())

@@ -47,7 +47,8 @@ public:
 
 // Writes the three keys of every item into the script (creating a section at
 // the end for a new item, replacing the values of an existing one); rows
-// without a path are skipped and nothing is deleted. Rows that cannot be
+// without a path are skipped and nothing is deleted. A script that does not
+// exist (it would have no header) and rows that cannot be
 // written faithfully (a line break in a path or value, two paths that differ
 // only in letter case, which the INI file would take for one section) are
 // refused with a message before anything is written.

@@ -168,6 +168,12 @@ TEST_F(Builder, PacksTheItemsTheScriptAndTheVersionFile)
     // A second build replaces the package rather than adding to it.
     PackageBuilder(*data).build(rows, destination);
     EXPECT_EQ(namesOf(entriesOf(build.packageFile)).size(), 7);
+
+    // Three characters are a folder: the root of a drive.
+    const PackageBuild onDrive = PackageBuilder(*data).build(rows, "D:\\");
+    EXPECT_TRUE(onDrive.archiveMode);
+    EXPECT_EQ(onDrive.packageFile, env.root() + "/d/Pacote.OrvoSUpd");
+    EXPECT_TRUE(QFile::exists(onDrive.packageFile));
 }
 
 TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)

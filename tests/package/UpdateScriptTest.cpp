@@ -128,6 +128,12 @@ TEST_F(Scripts, RefusesRowsTheFileCannotHold)
         EXPECT_EQ(dialogs.lastText(), JoinValues(values));
         EXPECT_EQ(readBytes(path), kScript);
     }
+
+    // A script that is not there is not made anew without its header.
+    const QString gone = env.path("Apagado.upd");
+    EXPECT_THROW(saveScriptItems(gone, {item("/opt/a.so", "S")}), EAbort);
+    EXPECT_EQ(dialogs.lastText(), JoinValues({"Arquivo não encontrado ->", gone}));
+    EXPECT_FALSE(QFile::exists(gone));
 }
 
 TEST_F(Scripts, ANewItemMustBeNewAndFit)
