@@ -1,5 +1,6 @@
 #include "package/CopyFileStamped.h"
 #include "package/PackageTestSupport.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -154,4 +155,17 @@ TEST_F(StampedCopy, MoveDeletesTheSourceButNeverTheOnlyCopy)
         EXPECT_EQ(readBytes(env.path("dst/prog.exe")), bytes);
     }
     EXPECT_FALSE(MoveFileStamped(env.path("dst/nada.exe"), env.path("dst/nada.exe")));
+}
+
+TEST_F(StampedCopy, WindowsRepaintDuringALongCopy)
+{
+    struct CountingUi : ScriptedUserInterface {
+        void processEvents() override { ++turns; }
+        int turns = 0;
+    } counting;
+    ScopedUi installed(counting);
+    const QByteArray bytes = patternBytes(64 * 1024 * 1024);
+    ASSERT_TRUE(CopyFileStamped(source(bytes), env.path("dst/grande.bin")));
+    EXPECT_GT(counting.turns, 0);
+    EXPECT_EQ(readBytes(env.path("dst/grande.bin")), bytes);
 }
