@@ -210,6 +210,16 @@ TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
         EXPECT_FALSE(QFile::exists(env.localAppData() + "/Dados.ver"));
     }
 
+    // An old package that cannot be deleted would be added to.
+    QFile::remove(old);
+    QDir().mkpath(saida + "/Pacote.OrvoSUpd/dentro");
+    useScript("Pacote", kItems);
+    dialogs.clear();
+    EXPECT_THROW(PackageBuilder(*data).build(kItems, saida), EAbort);
+    EXPECT_EQ(dialogs.lastText(),
+              JoinValues({"Não foi possível excluir o pacote anterior ->", saida + "/Pacote.OrvoSUpd"}));
+    EXPECT_TRUE(QFileInfo(saida + "/Pacote.OrvoSUpd/dentro").isDir());
+
     // No script at all.
     data->ScriptFileName.clear();
     dialogs.clear();
@@ -232,9 +242,16 @@ TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
                                                      {"W:\\App\\Bin\\Vesk.exe", "", "", ""},
                                                      {"W:\\App\\Novo\\Vesk.dll", "", "", ""},
                                                      {"W:\\App\\Relatorios", "", "", ""},
+                                                     {"W:\\App\\Bin\\Falta.exe", "S", "", ""},
+                                                     {"W:\\App\\Bin\\Trava.dll", "", "", ""},
                                                  });
+    writeStampedFile(env.root() + "/w/App/Bin/Trava.dll", "nova", kStamp);
+    const QString locked = writeStampedFile(d + "/Bin/Trava.dll", "em uso", kOtherStamp);
+    const int holder = ::open(QFile::encodeName(locked).constData(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     writeStampedFile(env.root() + "/w/App/Novo/Vesk.dll", "dll", kStamp);
     const PackageBuild build = PackageBuilder(*data).build(rows, "D:");
+    ::close(holder);
 
     EXPECT_FALSE(build.archiveMode);
     EXPECT_EQ(build.copies, (QStringList{d + "/Base/Cadastro.dat", d + "/Base2/Cadastro.dat", d + "/Bin/Vesk.exe"}));
@@ -244,11 +261,15 @@ TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
     EXPECT_FALSE(QFile::exists(d + "/BaseX/Cadastro.dat"));
     EXPECT_EQ(readBytes(d + "/Bin/Vesk.exe"), readBytes(env.root() + "/w/App/Bin/Vesk.exe"));
     EXPECT_EQ(modificationTime(d + "/Bin/Vesk.exe"), kStamp);
-    // A folder item copies nothing; a missing target folder is reported and
-    // the build goes on.
+    // A folder item copies nothing; a missing target folder, a missing file
+    // and a copy that fails are reported, and the build goes on.
     EXPECT_FALSE(QFile::exists(d + "/Relatorios"));
-    EXPECT_EQ(dialogs.texts(),
-              (QStringList{JoinValues({"Caminho não encontrado ->", d + "/Novo/Vesk.dll"}), "Copia Terminada"}));
+    EXPECT_EQ(readBytes(locked), QByteArray("em uso"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{JoinValues({"Caminho não encontrado ->", d + "/Novo/Vesk.dll"}),
+                                            JoinValues({"Arquivo não encontrado ->", "W:\\App\\Bin\\Falta.exe"}),
+                                            JoinValues({"Não foi possível copiar o arquivo",
+                                                        env.root() + "/w/App/Bin/Trava.dll", "para", locked}),
+                                            "Copia Terminada"}));
     EXPECT_TRUE(folderEntries(env.root()).contains("d"));
     EXPECT_FALSE(QFile::exists(env.root() + "/Saida"));
 }
@@ -289,4 +310,24 @@ TEST_F(Builder, TheWorkspaceIsClosedDuringTheBuildAndOpenedAfter)
     EXPECT_EQ(openWhileAdding, (QList<bool>{false, false, false}));
     EXPECT_TRUE(data->BaseAlteracoes.Connected());
     EXPECT_TRUE(data->Orvo_DataBase_Update.Connected());
+}
+
+TEST_F(Builder, AFailedBuildLeavesTheArchiveClosed)
+{
+    makeApplication();
+    const ScriptItems rows = useScript("Pacote", kItems);
+    const QString destination = env.root() + "/Saida";
+    bool fail = true;
+    data->Compact.OnFileAdded = [&](TCustomArchiver &, const TFileEntry &) {
+        if (fail)
+            throw EAbort();
+    };
+    EXPECT_THROW(PackageBuilder(*data).build(rows, destination), EAbort);
+    EXPECT_FALSE(data->Compact.IsOpen());
+    EXPECT_TRUE(dialogs.dialogs.empty()); // no "Copia Terminada"
+
+    // The next build writes a whole package of its own.
+    fail = false;
+    const PackageBuild build = PackageBuilder(*data).build(rows, destination);
+    EXPECT_EQ(namesOf(entriesOf(build.packageFile)).size(), 6);
 }
