@@ -1,11 +1,133 @@
+// orvo install: installs an update package without windows, as opening it in
+// the desktop program does, and prints where every file went and what the
+// alteration run did in every company's database.
+
+#include "alter/AlterationRun.h"
+#include "app/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "lib/UserInterface.h"
+#include "package/PackageInstaller.h"
 
 namespace orvo::cli {
 
+namespace {
+
+const char *const kUsage = "usage: orvo install PACKAGE.OrvoSUpd";
+
+// Makes the data module the program's own for the length of the command.
+class CurrentDataModule {
+public:
+    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
+    ~CurrentDataModule() { D = m_previous; }
+
+private:
+    TD *m_previous;
+};
+
+QString kindText(PlacedFile::Kind kind)
+{
+    switch (kind) {
+    case PlacedFile::Program:
+        return QStringLiteral("program");
+    case PlacedFile::DatabaseScript:
+        return QStringLiteral("database script");
+    case PlacedFile::Report:
+        return QStringLiteral("report");
+    case PlacedFile::CompanyCopy:
+        return QStringLiteral("company copy");
+    case PlacedFile::Library:
+        return QStringLiteral("library");
+    case PlacedFile::Unpacked:
+        break;
+    }
+    return QStringLiteral("left unpacked");
+}
+
+void printReports(const PackageInstallation &installation)
+{
+    for (const ReportInstallation &r : installation.reports) {
+        switch (r.outcome) {
+        case ReportInstallation::Installed:
+            out(QStringLiteral("  report list %1: [%2] %3=%4\n").arg(r.reportList, r.section, r.key, r.reportFile));
+            break;
+        case ReportInstallation::KeptExisting:
+            out(QStringLiteral("  report kept (already installed): %1\n").arg(r.reportFile));
+            break;
+        case ReportInstallation::NotInstalled:
+            out(QStringLiteral("  report not installed (its package asks for none): %1\n").arg(r.package));
+            break;
+        }
+    }
+}
+
+void printOutcome(const AlteracaoResultado &r)
+{
+    const QString action =
+        r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);
+    out(QStringLiteral("    %1\t%2\t%3\t%4\n")
+            .arg(r.tabela, r.alteracao, action, r.alterado ? QStringLiteral("ok") : QStringLiteral("FAILED")));
+    for (const QString &line : r.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+        out(QStringLiteral("      %1\n").arg(displayText(line).replace(QLatin1Char('\n'), QStringLiteral("\n      "))));
+}
+
+} // namespace
+
 int runInstall(const QStringList &args)
 {
-    throw Error(QStringLiteral("%1: not available in this build").arg(args.value(0)));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kUsage));
+    parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("the update package (.OrvoSUpd)"));
+    try {
+        parseArguments(parser, args, 1, 1);
+    } catch (const UsageError &e) {
+        throw UsageError(e.message() + QLatin1Char('\n') + QString::fromLatin1(kUsage));
+    }
+    const QString package = parser.positionalArguments().at(0);
+
+    TD data;
+    CurrentDataModule current(data);
+    PackageInstaller installer(data);
+    bool incomplete = false;
+
+    out(QStringLiteral("package %1\n").arg(package));
+    bool headerShown = false;
+    installer.OnPlaced = [&](const PlacedFile &placed) {
+        if (!headerShown) {
+            const PackageInstallation &r = installer.result();
+            out(QStringLiteral("unpacked into %1\nconfiguration %2\ncompany list %3\nbase folder %4\n")
+                    .arg(r.applicationFolder, r.configFile, r.companyList, r.baseFolder));
+            headerShown = true;
+        }
+        out(QStringLiteral("  %1: %2 -> %3\n").arg(kindText(placed.kind), placed.item, placed.destination));
+    };
+    installer.OnAlterationRun = [&] {
+        printReports(installer.result());
+        out(QStringLiteral("alterations (catalogue %1)\n").arg(data.Orvo_DataBase_Update.FileName()));
+        AlterationRun run(data);
+        // As the alteration window does when it is created and shown.
+        run.FormCreate();
+        run.FormActivate();
+        run.OnEmpresa = [&](const QString &empresa) {
+            out(QStringLiteral("  company %1: %2\n").arg(empresa, data.BaseAlteracoes.FileName()));
+        };
+        run.OnAlteracao = printOutcome;
+        run.BexecClick();
+        const ResumoAlteracao &r = run.Resumo();
+        out(QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) done, "
+                           "%4 failed\n")
+                .arg(r.empresas)
+                .arg(r.empresasIgnoradas)
+                .arg(r.comExito)
+                .arg(r.comFalha));
+        incomplete = r.comFalha > 0 || r.empresasIgnoradas > 0;
+    };
+    installer.InstallPackage(package);
+    if (!installer.result().alterationRun) {
+        printReports(installer.result());
+        out(QStringLiteral("no database script: no alterations\n"));
+    }
+    return incomplete ? ExitIncomplete : ExitOk;
 }
 
 } // namespace orvo::cli

@@ -1,11 +1,55 @@
+// orvo install-report: installs a report package without windows, as opening
+// it in the desktop program does, and says where the report went.
+
+#include "app/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "package/ReportPackageInstaller.h"
 
 namespace orvo::cli {
 
+namespace {
+
+const char *const kUsage = "usage: orvo install-report PACKAGE.orvor";
+
+class CurrentDataModule {
+public:
+    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
+    ~CurrentDataModule() { D = m_previous; }
+
+private:
+    TD *m_previous;
+};
+
+} // namespace
+
 int runInstallReport(const QStringList &args)
 {
-    throw Error(QStringLiteral("%1: not available in this build").arg(args.value(0)));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kUsage));
+    parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("the report package (.orvor)"));
+    try {
+        parseArguments(parser, args, 1, 1);
+    } catch (const UsageError &e) {
+        throw UsageError(e.message() + QLatin1Char('\n') + QString::fromLatin1(kUsage));
+    }
+
+    TD data;
+    CurrentDataModule current(data);
+    const ReportInstallation r = InstallReportPackage(data, parser.positionalArguments().at(0));
+    switch (r.outcome) {
+    case ReportInstallation::Installed:
+        out(QStringLiteral("installed %1\nrecorded in %2: [%3] %4=%1\n").arg(r.reportFile, r.reportList, r.section, r.key));
+        break;
+    case ReportInstallation::KeptExisting:
+        out(QStringLiteral("kept %1: the report is installed already and the package asks to keep it\n")
+                .arg(r.reportFile));
+        break;
+    case ReportInstallation::NotInstalled:
+        out(QStringLiteral("nothing installed: the package asks for no installation\n"));
+        break;
+    }
+    return ExitOk;
 }
 
 } // namespace orvo::cli

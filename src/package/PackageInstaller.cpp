@@ -1,0 +1,298 @@
+#include "package/PackageInstaller.h"
+
+#include "app/TD.h"
+#include "archive/TArchiver.h"
+#include "lib/CommonDialogs.h"
+#include "lib/IniFile.h"
+#include "lib/PathNames.h"
+#include "package/CompactExtractFile.h"
+#include "package/CopyFileStamped.h"
+#include "package/InstallFolders.h"
+#include "package/PathLevels.h"
+#include "package/ReplicateFile.h"
+#include "package/UpdateScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orvo {
+
+namespace {
+
+const QString kVersionFile = QStringLiteral("Dados.ver");
+const QString kScriptExtension = QStringLiteral(".upd");
+
+// Compact's extraction handlers belong to the installer for one pass; they
+// are put back, and the package closed, however the pass ends.
+class PassHandlers {
+public:
+    explicit PassHandlers(TArchiver &archive)
+        : m_archive(archive), m_filter(archive.OnExtractFile), m_extracted(archive.OnFileExtracted)
+    {
+    }
+    ~PassHandlers()
+    {
+        try {
+            m_archive.Close();
+        } catch (...) {
+        }
+        m_archive.OnExtractFile = m_filter;
+        m_archive.OnFileExtracted = m_extracted;
+    }
+
+private:
+    TArchiver &m_archive;
+    TCustomExtractor::ExtractFileEvent m_filter;
+    TCustomExtractor::FileExtractedEvent m_extracted;
+};
+
+// The files of a folder (not its subfolders).
+QFileInfoList filesOf(const QString &folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What an earlier installation left in U that the checks of this one read:
+// its version file, its scripts, a report package's description.
+void removeEarlierControlFiles(const QString &u)
+{
+    removeFileIgnoringCase(u, kVersionFile);
+    removeFileIgnoringCase(u, QStringLiteral("DadosReport.txt"));
+    for (const QFileInfo &file : filesOf(u))
+        if (ExtractFileExt(file.fileName()) == kScriptExtension)
+            QFile::remove(file.filePath());
+}
+
+// A is this package's alone: files of an earlier package are removed, so
+// that a file this package lacks is never placed from there. A link in A's
+// place is replaced by a real folder, never followed.
+void prepareApplicationFolder(const QString &a)
+{
+    if (QFileInfo(a).isSymLink())
+        QFile::remove(a);
+    if (!ForceDirectories(a))
+        FailWith({QStringLiteral("Não foi possível criar a pasta ->"), a});
+    for (const QFileInfo &file : filesOf(a))
+        QFile::remove(file.filePath());
+}
+
+} // namespace
+
+bool isApplicationName(const QString &name)
+{
+    return isBareFileName(name);
+}
+
+PackageInstaller::PackageInstaller(TD &data) : m_data(data) {}
+
+void PackageInstaller::setStatus(const QString &text)
+{
+    if (OnStatus)
+        OnStatus(text);
+    ui().status(text);
+    ui().processEvents();
+}
+
+void PackageInstaller::reportProgress()
+{
+    if (OnProgress)
+        OnProgress(m_progress);
+}
+
+void PackageInstaller::place(PlacedFile::Kind kind, const QString &item, const QString &destination)
+{
+    PlacedFile placed{kind, item, destination};
+    m_result.placed.push_back(placed);
+    if (OnPlaced)
+        OnPlaced(placed);
+}
+
+void PackageInstaller::extractPass(const QString &package, const QString &folder)
+{
+    TArchiver &compact = m_data.Compact;
+    PassHandlers handlers(compact);
+    compact.OnExtractFile = [this](TCustomExtractor &, const TFileEntry &entry, QString &destPath, bool &accept) {
+        CompactExtractFile(m_data, entry, destPath, accept);
+    };
+    compact.OnFileExtracted = [this](TCustomExtractor &, const TFileEntry &entry, const QString &) {
+        if (!m_data.ExtractingAppFiles)
+            return;
+        m_progress.bytesUnpacked += entry.Size;
+        reportProgress();
+    };
+    compact.SetFileName(package);
+    compact.Open();
+    if (m_data.ExtractingAppFiles) {
+        // The bytes this pass is to unpack: every file but the scripts.
+        for (const TFileEntry &entry : compact.ListFiles())
+            if (!entry.IsEmptyFolder() && ExtractFileExt(entry.Name) != kScriptExtension)
+                m_progress.bytesTotal += entry.Size;
+        reportProgress();
+    }
+    compact.SetExtractPath(folder);
+    compact.ExtractFiles();
+    compact.Close();
+}
+
+void PackageInstaller::checkVersion()
+{
+    const QString path = findFileIgnoringCase(m_result.unpackFolder, kVersionFile);
+    if (!QFileInfo::exists(path))
+        FailWith({QStringLiteral("Arquivo ") + kVersionFile + QStringLiteral(" não encontrado no pacote"),
+                  m_result.package});
+    const QStringList lines = loadTextLines(path);
+    if (lines.isEmpty())
+        Fail(QStringLiteral("Erro obtendo versão imposível continuar"));
+    if (lines.front() != QLatin1String("1.4"))
+        FailWith({QStringLiteral("Versão incompatível"), QStringLiteral("\r"),
+                  QStringLiteral("Reinstale o Orvo Software Update para proseguir")});
+}
+
+void PackageInstaller::moveFile(const QString &source, const QString &target)
+{
+    if (!MoveFileStamped(source, target))
+        ShowFileInUse(target);
+}
+
+void PackageInstaller::InstallPackage(const QString &package)
+{
+    m_result = PackageInstallation();
+    m_progress = InstallProgress();
+    m_result.package = package;
+    // Opening a missing archive would create an empty one at that path.
+    if (!QFileInfo(package).isFile())
+        FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
+
+    // 1. The unpacking folder, without the control files of an earlier
+    //    installation; no database script installed yet.
+    const QString u = unpackFolder(m_data.Dir);
+    m_result.unpackFolder = u;
+    if (!ForceDirectories(u))
+        FailWith({QStringLiteral("Não foi possível criar a pasta ->"), u});
+    removeEarlierControlFiles(u);
+
+    // 2, 3. The version.
+    m_data.ScriptExtracted = false;
+    m_data.ExtractingAppFiles = false;
+    extractPass(package, u);
+    checkVersion();
+
+    // 4, 5. The script.
+    setStatus(QStringLiteral("Extraindo Arquivo de Configuração"));
+    ScriptEntryName.clear();
+    m_data.ScriptExtracted = false;
+    m_data.ExtractingAppFiles = false;
+    extractPass(package, u);
+
+    // 6, 7. Read the script; it names the application.
+    setStatus(QStringLiteral("Extraindo Arquivos do aplicativo"));
+    if (ScriptEntryName.isEmpty())
+        FailWith({QStringLiteral("Script de atualização (.upd) não encontrado no pacote"), package});
+    m_result.scriptFile = m_data.ScriptFileName;
+    const UpdateScript script = UpdateScript::load(m_result.scriptFile);
+    if (!isApplicationName(script.Aplicativo))
+        FailWith({QStringLiteral("Nome de aplicativo inválido no script (Aplicativo) ->"), script.Aplicativo});
+
+    // 8. The application files.
+    const QString a = u + script.Aplicativo;
+    m_result.applicationFolder = a;
+    prepareApplicationFolder(a);
+    m_progress.itemsTotal = int(script.Items.size());
+    m_data.ExtractingAppFiles = true;
+    extractPass(package, a);
+
+    // 9 - 12. The installation's folders. A failure here leaves the company
+    //    list of an earlier installation in place.
+    const QString c = findFileIgnoringCase(m_data.Dir.WinDir(), script.Aplicativo + QStringLiteral(".cfg"));
+    m_result.configFile = c;
+    if (!QFileInfo::exists(c))
+        failConfigurationMissing(c);
+    const IniFile cfg(c);
+    const QString empDirValue = cfg.ReadString(QStringLiteral("EmpDir"), QStringLiteral("EmpDir"));
+    const QString e = siteFolder(empDirValue);
+    m_result.companyFolder = e;
+    if (e.isEmpty() || !QFileInfo(e).isDir())
+        Fail(QStringLiteral("Não é possível encontrar o diretorio ") + empDirValue);
+    m_result.companyList = findFileIgnoringCase(e, QStringLiteral("emp.inf"));
+    m_data.CompanyList = std::make_unique<IniFile>(m_result.companyList);
+    QString b = StripPathLevels(e, 2);
+    if (b.isEmpty())
+        b = QStringLiteral("/"); // E two levels below the root
+    m_result.baseFolder = b;
+    m_result.scriptsFolder = m_data.Dir.ApDir() + QStringLiteral("/Upd_Base/Scripts");
+    reportProgress();
+
+    // 13. Each item, in the script's order.
+    for (const ScriptItem &item : script.Items) {
+        const QString &n = item.Arquivo;
+        const QString f = ExtractFileName(n);
+        const QString source = a + QLatin1Char('/') + f;
+        bool placed = false;
+        m_data.CloseWorkspace();
+        setStatus(QStringLiteral("Atualizando arquivo ") + f);
+
+        const QString extension = ExtractFileExt(n);
+        if (extension == QLatin1String(".dbu")) {
+            // The program's own folder: made when this is its first script.
+            ForceDirectories(m_result.scriptsFolder);
+            const QString target = joinPath(m_result.scriptsFolder, f);
+            moveFile(source, target);
+            m_result.databaseScript = target;
+            place(PlacedFile::DatabaseScript, n, target);
+            placed = true;
+        } else if (extension == QLatin1String(".exe")) {
+            const QString target = joinPath(b, f);
+            moveFile(source, target);
+            place(PlacedFile::Program, n, target);
+            placed = true;
+        } else if (extension == QLatin1String(".orvor")) {
+            const ReportInstallation report = InstallReportPackage(m_data, source);
+            m_result.reports.push_back(report);
+            if (report.outcome == ReportInstallation::Installed)
+                place(PlacedFile::Report, n, report.reportFile);
+            placed = true;
+        }
+
+        if (item.Replicar == QLatin1String("S")) {
+            const QString folder = joinPath(b, LastPathElement(StripPathLevels(n, 1)));
+            ReplicateFile(source, folder);
+            for (const QString &company : companyFolders(folder))
+                place(PlacedFile::CompanyCopy, n, joinPath(company, f));
+            placed = true;
+        }
+
+        if (item.DllDir == QLatin1String("S")) {
+            const QString empDir = siteFolder(IniFile(c).ReadString(QStringLiteral("EmpDir"), QStringLiteral("EmpDir")));
+            const IniFile companies(findFileIgnoringCase(empDir, QStringLiteral("emp.inf")));
+            const QStringList sections = companies.ReadSections();
+            const QString l = sections.isEmpty()
+                ? QString()
+                : siteFolder(companies.ReadString(sections.front(), QStringLiteral("DllDir")));
+            // Without it the file would go to the root folder.
+            if (l.isEmpty())
+                Fail(QStringLiteral("Operacao abortada\rDiretório de bibliotecas (DllDir) não informado em\r")
+                     + companies.FileName());
+            const QString target = joinPath(l, f);
+            moveFile(source, target);
+            place(PlacedFile::Library, n, target);
+            placed = true;
+        }
+
+        if (!placed && QFileInfo(source).isFile())
+            place(PlacedFile::Unpacked, n, source);
+        ++m_progress.itemsPlaced;
+        reportProgress();
+    }
+
+    // 15. The alterations of every company, when a database script came.
+    if (!m_result.databaseScript.isEmpty() && OnAlterationRun) {
+        m_data.OpenWorkspace(m_result.scriptFile);
+        m_result.alterationRun = true;
+        OnAlterationRun();
+    } else {
+        ShowInfo({QStringLiteral("Arquivos Atualizados com sucesso")});
+    }
+}
+
+} // namespace orvo
