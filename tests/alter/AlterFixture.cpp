@@ -65,12 +65,17 @@ QString AlterTest::makeTarget(const QString &name, const QStringList &statements
     return file;
 }
 
-void AlterTest::openWorkspace(const QString &alias)
+void AlterTest::openScript(const QString &alias)
 {
     const QString script = env.writeFile(QStringLiteral("alteracoes.dbu"),
                                          "[Information]\r\nAliasName=" + alias.toUtf8()
                                              + "\r\nDataBaseUpdate=Orvo.mdb\r\n");
     data->OpenWorkspace(script);
+}
+
+void AlterTest::openWorkspace(const QString &alias)
+{
+    openScript(alias);
     run = std::make_unique<AlterationRun>(*data);
     run->FormCreate();
     run->FormActivate();

@@ -48,8 +48,10 @@ protected:
     // A target database with its update log and the statements run on it
     // (Access dialect); with an alias, the alias points at it.
     QString makeTarget(const QString &name, const QStringList &statements, const QString &alias = QString());
-    // Opens the workspace of a ".dbu" script on the alias and the catalogue,
-    // and makes the run as the window does (FormCreate, FormActivate).
+    // Opens the workspace of a ".dbu" script on the alias and the catalogue.
+    void openScript(const QString &alias = QStringLiteral("Empresa"));
+    // openScript, then makes the run as the window does (FormCreate,
+    // FormActivate).
     void openWorkspace(const QString &alias = QStringLiteral("Empresa"));
     // Runs the alterations (BexecClick).
     void runAll();

@@ -1,0 +1,300 @@
+#include "alter/TAlterarDbs.h"
+
+#include "app/TD.h"
+#include "lib/gui/EventGuard.h"
+#include "lib/gui/GlyphCanvas.h"
+#include "lib/gui/TDBMemo.h"
+#include "lib/gui/TOrvoDBGrid.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+// "Atualizar Dados": a database with a green arrow going into it.
+QPixmap runGlyph()
+{
+    return drawGlyph(24, [](QPainter &p) {
+        p.setPen(QPen(QColor(40, 60, 110), 1.2));
+        p.setBrush(QColor(120, 150, 210));
+        p.drawRect(QRectF(9, 6, 12, 14));
+        p.drawEllipse(QRectF(9, 3.5, 12, 5));
+        p.drawEllipse(QRectF(9, 17.5, 12, 5));
+        QPainterPath arrow;
+        arrow.moveTo(1, 10);
+        arrow.lineTo(7, 10);
+        arrow.lineTo(7, 6.5);
+        arrow.lineTo(13, 13);
+        arrow.lineTo(7, 19.5);
+        arrow.lineTo(7, 16);
+        arrow.lineTo(1, 16);
+        arrow.closeSubpath();
+        p.setPen(QPen(QColor(20, 90, 20), 1));
+        p.setBrush(QColor(60, 170, 60));
+        p.drawPath(arrow);
+    });
+}
+
+// "Cancelar": a red cross.
+QPixmap cancelGlyph()
+{
+    return drawGlyph(24, [](QPainter &p) {
+        p.setPen(QPen(QColor(190, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    });
+}
+
+QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption, const QPixmap &glyph)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    // The disabled image is the icon's own greyed mode.
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(glyph.size());
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFixedHeight(26);
+    button->setMinimumWidth(130);
+    return button;
+}
+
+QGroupBox *memoBox(QWidget *parent, const char *name, const QString &title, int height, TDBMemo *&memo,
+                   const char *memoName, const QString &field)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setFixedHeight(height);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(4, 2, 4, 4);
+    memo = new TDBMemo(box);
+    memo->setObjectName(QString::fromLatin1(memoName));
+    // A review: the texts are read, not typed over.
+    memo->SetReadOnlyMemo(true);
+    memo->SetDataField(field);
+    if (D)
+        memo->SetDataSource(&D->DAlteracoes);
+    layout->addWidget(memo);
+    return box;
+}
+
+} // namespace
+
+TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
+{
+    setObjectName(QStringLiteral("AlterarDbs"));
+    setWindowTitle(QStringLiteral("Alterar Banco de dados"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The top panel.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(65);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    auto *panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(8, 4, 8, 4);
+    panel->setSpacing(12);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(4);
+    auto *dateRow = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Alterações a partir de"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    D1 = new QDateEdit(Panel1);
+    D1->setObjectName(QStringLiteral("D1"));
+    D1->setCalendarPopup(true);
+    D1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    D1->setMinimumDate(QDate(1899, 12, 30));
+    D1->setDate(m_run.D1().date());
+    dateRow->addWidget(Label1);
+    dateRow->addWidget(D1);
+    dateRow->addStretch();
+    ChListAtualizados = new QCheckBox(QStringLiteral("Listar Somente não atualizados"), Panel1);
+    ChListAtualizados->setObjectName(QStringLiteral("ChListAtualizados"));
+    lEmpresa = new QLabel(Panel1);
+    lEmpresa->setObjectName(QStringLiteral("lEmpresa"));
+    QFont bold = lEmpresa->font();
+    bold.setBold(true);
+    lEmpresa->setFont(bold);
+    left->addLayout(dateRow);
+    left->addWidget(ChListAtualizados);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    Bexec = speedButton(Panel1, "Bexec", QStringLiteral("Atualizar Dados"), runGlyph());
+    BCance = speedButton(Panel1, "BCance", QStringLiteral("Cancelar"), cancelGlyph());
+    buttons->addWidget(Bexec);
+    buttons->addWidget(BCance);
+    panel->addLayout(left);
+    panel->addLayout(buttons);
+    // The rest of the panel, whatever the text's length: a new status shows
+    // whole at once, without waiting for the layout.
+    lEmpresa->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
+    panel->addWidget(lEmpresa, 1);
+    column->addWidget(Panel1);
+
+    // The grid on the left, the three texts of the current row on the right.
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(4);
+    TabAlteracoes = new TOrvoDBGrid(this);
+    TabAlteracoes->setObjectName(QStringLiteral("TabAlteracoes"));
+    TabAlteracoes->SetReadOnly(true);
+    TabAlteracoes->SetMultiColor(true);
+    TabAlteracoes->SetMultiColor1(Qt::gray);
+    TabAlteracoes->SetMultiColorFontColor(Qt::white);
+    TabAlteracoes->SetSmallIntBool(false);
+    QFont titleFont = TabAlteracoes->TitleFont();
+    titleFont.setBold(true);
+    TabAlteracoes->SetTitleFont(titleFont);
+    TabAlteracoes->AddColumn(QStringLiteral("Alteracao"), QStringLiteral("Alteração"), 128);
+    TabAlteracoes->AddColumn(QStringLiteral("TabelaC"), QStringLiteral("Tabela"), 106);
+    TabAlteracoes->AddColumn(QStringLiteral("AcaoL"), QStringLiteral("Ação"));
+    TabAlteracoes->AddColumn(QStringLiteral("ChavePrimaria"), QStringLiteral("Chave"), 43);
+    TabAlteracoes->AddColumn(QStringLiteral("Indexado"), QStringLiteral("Index"), 37);
+    TabAlteracoes->AddColumn(QStringLiteral("Alterado"), QString(), 64);
+    if (D)
+        TabAlteracoes->SetDataSource(&D->DAlteracoes);
+    body->addWidget(TabAlteracoes, 1);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    GroupScript = memoBox(this, "GroupScript", QStringLiteral("Script"), 128, MemoScript, "MemoScript",
+                          QStringLiteral("SqlScript"));
+    GroupErros = memoBox(this, "GroupErros", QStringLiteral("Erros"), 208, MemoErros, "MemoErros",
+                         QStringLiteral("Erro"));
+    GroupSql = memoBox(this, "GroupSql", QStringLiteral("Sql"), 184, MemoSql, "MemoSql", QStringLiteral("Sql"));
+    for (QGroupBox *box : {GroupScript, GroupErros, GroupSql}) {
+        box->setFixedWidth(330);
+        texts->addWidget(box);
+    }
+    texts->addStretch();
+    body->addLayout(texts);
+    column->addLayout(body, 1);
+
+    // Bindings.
+    m_run.OnStateChanged = [this] { showState(); };
+    connect(D1, &QDateEdit::dateChanged, this, guard([this](auto &&...) {
+                if (!m_showing)
+                    D1Change();
+            }));
+    connect(ChListAtualizados, &QCheckBox::clicked, this, guard([this](auto &&...) { ChListAtualizadosClick(); }));
+    connect(Bexec, &QToolButton::clicked, this, guard([this](auto &&...) { BexecClick(this); }));
+    connect(BCance, &QToolButton::clicked, this, guard([this](auto &&...) { BCanceClick(this); }));
+
+    guarded([this] { FormCreate(); });
+}
+
+TAlterarDbs::~TAlterarDbs()
+{
+    m_run.OnStateChanged = nullptr;
+}
+
+void TAlterarDbs::showState()
+{
+    m_showing = true;
+    const QDate date = m_run.D1().date();
+    if (D1->date() != date)
+        D1->setDate(date.isValid() ? date : D1->minimumDate());
+    m_showing = false;
+    lEmpresa->setText(m_run.lEmpresa());
+    const bool idle = !m_run.Running();
+    for (QWidget *control : std::initializer_list<QWidget *>{Bexec, BCance, D1, ChListAtualizados})
+        control->setEnabled(idle);
+    // The status line shows at once, not at the next company's turn.
+    lEmpresa->repaint();
+    if (idle && m_closeDeferred) {
+        // After the run has returned to whoever started it.
+        m_closeDeferred = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TAlterarDbs::FormCreate()
+{
+    m_run.FormCreate();
+}
+
+void TAlterarDbs::FormActivate()
+{
+    m_run.FormActivate();
+}
+
+void TAlterarDbs::FormClose(TCloseAction &Action)
+{
+    if (m_run.Running()) {
+        // The run is still using the window: it closes when the run ends.
+        m_closeDeferred = true;
+        Action = caNone;
+        return;
+    }
+    Action = caFree;
+}
+
+void TAlterarDbs::D1Change()
+{
+    m_run.SetD1(D1->dateTime());
+    m_run.D1Change();
+}
+
+void TAlterarDbs::ChListAtualizadosClick()
+{
+    m_run.SetChListAtualizados(ChListAtualizados->isChecked());
+    m_run.D1Change();
+}
+
+void TAlterarDbs::BexecClick(QObject *)
+{
+    m_run.BexecClick();
+}
+
+void TAlterarDbs::BCanceClick(QObject *)
+{
+    if (m_run.Running())
+        return;
+    m_run.BCanceClick();
+}
+
+void TAlterarDbs::watchActivation()
+{
+    if (m_watching)
+        return;
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || !sub->mdiArea())
+        return;
+    m_watching = true;
+    connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
+        if (active == sub)
+            guarded([this] { FormActivate(); });
+    });
+}
+
+bool TAlterarDbs::event(QEvent *e)
+{
+    if (e->type() == QEvent::ParentChange) {
+        const bool handled = MdiChildForm::event(e);
+        watchActivation();
+        return handled;
+    }
+    // A window of its own (no MDI frame) is activated as a top-level one.
+    if (e->type() == QEvent::WindowActivate && !qobject_cast<QMdiSubWindow *>(parentWidget()))
+        guarded([this] { FormActivate(); });
+    return MdiChildForm::event(e);
+}
+
+} // namespace orvo

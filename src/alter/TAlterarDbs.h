@@ -1,0 +1,84 @@
+#pragma once
+
+#include "alter/AlterationRun.h"
+#include "lib/gui/MdiChildForm.h"
+
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QToolButton;
+
+namespace orvo {
+
+class TDBMemo;
+class TOrvoDBGrid;
+
+// The window "Alterar Banco de dados", where the alteration run lives and
+// where its results are reviewed: the catalogue's alterations from a start
+// day in the grid TabAlteracoes, and for the current one its script, its
+// errors and the statements of the last run. "Atualizar Dados" runs the
+// alterations (BexecClick), "Cancelar" marks them all as not done
+// (BCanceClick). An MDI child, one at a time, freed when closed.
+//
+// The run is the core's (AlterationRun): the window binds its controls to
+// the run's state and its buttons to the run's steps. While a run is in
+// progress (it gives the message loop a turn before each company), the
+// buttons, the date and the filter are disabled, a second activation leaves
+// the list alone, and closing the window is deferred: it closes itself when
+// the run ends.
+class TAlterarDbs : public MdiChildForm {
+    Q_OBJECT
+
+public:
+    // Builds the window and runs FormCreate (inside the event guard: an error
+    // is shown and the rest of FormCreate skipped). Works on the data module
+    // D.
+    explicit TAlterarDbs(QWidget *parent = nullptr);
+    ~TAlterarDbs() override;
+
+    // Controls, named as the program has always named them.
+    QFrame *Panel1 = nullptr;
+    QLabel *Label1 = nullptr; // "Alterações a partir de"
+    QDateEdit *D1 = nullptr;
+    QCheckBox *ChListAtualizados = nullptr;
+    QToolButton *Bexec = nullptr;  // "Atualizar Dados"
+    QToolButton *BCance = nullptr; // "Cancelar"
+    QLabel *lEmpresa = nullptr;
+    TOrvoDBGrid *TabAlteracoes = nullptr;
+    QGroupBox *GroupScript = nullptr;
+    QGroupBox *GroupErros = nullptr;
+    QGroupBox *GroupSql = nullptr;
+    TDBMemo *MemoScript = nullptr;
+    TDBMemo *MemoErros = nullptr;
+    TDBMemo *MemoSql = nullptr;
+
+    AlterationRun &run() { return m_run; }
+
+    // Handlers.
+    void FormCreate();
+    void FormActivate();
+    void FormClose(TCloseAction &Action) override;
+    void D1Change();
+    void ChListAtualizadosClick();
+    void BexecClick(QObject *Sender = nullptr);
+    void BCanceClick(QObject *Sender = nullptr);
+
+    // Whether a close asked during a run waits for its end.
+    bool closeDeferred() const { return m_closeDeferred; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void showState();
+    void watchActivation();
+
+    AlterationRun m_run;
+    bool m_closeDeferred = false;
+    bool m_showing = false;
+    bool m_watching = false;
+};
+
+} // namespace orvo

@@ -1,0 +1,211 @@
+// The review window driven as a person does: what it shows, its controls,
+// and what closing it or pressing its buttons during a run does.
+
+#include "AlterFixture.h"
+
+#include "alter/TAlterarDbs.h"
+#include "lib/gui/ShowOrCreateChild.h"
+#include "lib/gui/TDBMemo.h"
+#include "lib/gui/TOrvoDBGrid.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo::test {
+namespace {
+
+// Gives the test a hand in the message loop's turn that the run takes before
+// each company.
+class TurnUserInterface : public ScriptedUserInterface {
+public:
+    std::function<void()> onTurn;
+    void processEvents() override
+    {
+        if (onTurn)
+            onTurn();
+        QCoreApplication::processEvents();
+    }
+};
+
+class Window : public AlterTest {
+protected:
+    Window()
+    {
+        D = data.get();
+        area.resize(1100, 700);
+        area.show();
+        setMdiFrame(&area);
+    }
+    ~Window() override
+    {
+        delete window.data();
+        setMdiFrame(nullptr);
+        D = nullptr;
+    }
+    // A catalogue of three rows on Clientes (one dated 1 May, two 10 May),
+    // a target whose log says 5 May, the workspace and the window.
+    void open(const QStringList &more = {})
+    {
+        indices = makeCatalogue({QStringLiteral("Clientes")},
+                                {{.alteracao = "Antiga", .tamanho = 10, .prioridade = 1, .data = "2024-05-01T00:00:00"},
+                                 {.alteracao = "Email", .tamanho = 60, .indexado = true, .prioridade = 2},
+                                 {.alteracao = "Fantasma", .codAcao = 11, .prioridade = 3,
+                                  .script = "-- índice sobre um campo que não existe"}});
+        target = makeTarget(QStringLiteral("empresa.db"),
+                            QStringList{QStringLiteral("Create Table Clientes (Cod  Long)"),
+                                        QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-05-05T00:00:00')")}
+                                + more,
+                            QStringLiteral("Empresa"));
+        // Rows left marked by an earlier run.
+        exec(catalogue, {QStringLiteral("Update Alteracoes Set Alterado = 1, Sql = 'antes'")});
+        openScript();
+        ShowOrCreateChild(window);
+        ASSERT_TRUE(window);
+        window->FormActivate();
+    }
+    QStringList listed()
+    {
+        QStringList names;
+        const int current = data->Alteracoes.RecNo();
+        for (data->Alteracoes.First(); !data->Alteracoes.Eof(); data->Alteracoes.Next())
+            names << data->Alteracoes.FieldByName(QStringLiteral("Alteracao"))->AsString();
+        data->Alteracoes.SetRecNo(current);
+        return names;
+    }
+    void shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("ORVO_TEST_SHOTS");
+        if (!folder.isEmpty())
+            area.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    TurnUserInterface turns;
+    ScopedUi turnsInstalled{turns};
+    QMdiArea area;
+    QPointer<TAlterarDbs> window;
+    QList<int> indices;
+    QString target;
+};
+
+TEST_F(Window, ShowsTheListFromTheLastUpdateWithItsColumns)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Alterar Banco de dados"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Alterações a partir de"));
+    EXPECT_EQ(window->ChListAtualizados->text(), QStringLiteral("Listar Somente não atualizados"));
+    EXPECT_EQ(window->Bexec->text(), QStringLiteral("Atualizar Dados"));
+    EXPECT_EQ(window->BCance->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(window->lEmpresa->text(), QString());
+    EXPECT_TRUE(window->lEmpresa->font().bold());
+    EXPECT_EQ(window->Panel1->height(), 65);
+
+    struct {
+        const char *field, *title;
+        int width;
+    } const columns[] = {{"Alteracao", "Alteração", 128}, {"TabelaC", "Tabela", 106}, {"AcaoL", "Ação", -1},
+                         {"ChavePrimaria", "Chave", 43},  {"Indexado", "Index", 37},  {"Alterado", "Alterado", 64}};
+    TOrvoDBGrid *grid = window->TabAlteracoes;
+    ASSERT_EQ(grid->ColumnCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(grid->Column(i)->FieldName(), QString::fromUtf8(columns[i].field));
+        EXPECT_EQ(grid->Column(i)->Title(), QString::fromUtf8(columns[i].title));
+        EXPECT_EQ(grid->Column(i)->Width(), columns[i].width);
+    }
+    EXPECT_TRUE(grid->ReadOnly());
+    EXPECT_EQ(grid->MultiColor1(), QColor(Qt::gray));
+    EXPECT_FALSE(grid->SmallIntBool());
+    EXPECT_EQ(window->GroupScript->title(), QStringLiteral("Script"));
+    EXPECT_EQ(window->GroupErros->title(), QStringLiteral("Erros"));
+    EXPECT_EQ(window->GroupSql->title(), QStringLiteral("Sql"));
+    EXPECT_EQ(window->MemoErros->DataField(), QStringLiteral("Erro"));
+
+    // Opening reset the done flags; the start day is the log's.
+    EXPECT_EQ(rows(catalogue, QStringLiteral("Select Sum(Alterado) From Alteracoes")), QStringList({"0"}));
+    EXPECT_EQ(window->D1->date(), QDate(2024, 5, 5));
+    EXPECT_EQ(listed(), QStringList({"Email", "Fantasma"}));
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    // The memos show the current row.
+    data->Alteracoes.Last();
+    EXPECT_EQ(window->MemoScript->toPlainText(), QStringLiteral("-- índice sobre um campo que não existe"));
+    EXPECT_EQ(window->MemoSql->toPlainText(), QStringLiteral("antes"));
+}
+
+TEST_F(Window, RunThenFilterChangeTheDayAndCancel)
+{
+    open();
+    data->CompanyList = std::make_unique<IniFile>(
+        env.writeFile(QStringLiteral("emp.inf"), "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n"));
+    QTest::mouseClick(window->Bexec, Qt::LeftButton);
+    EXPECT_EQ(window->lEmpresa->text(), QStringLiteral("Atualizando empresa LOJA1"));
+    EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
+    data->Alteracoes.Last();
+    EXPECT_EQ(window->MemoErros->toPlainText(),
+              QStringLiteral("Campo Não existe para criar indice Fantasma\n"
+                             "Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\n"));
+    shot(QStringLiteral("alteration-window"));
+
+    // Only the rows not done.
+    QTest::mouseClick(window->ChListAtualizados, Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList({"Fantasma"}));
+    QTest::mouseClick(window->ChListAtualizados, Qt::LeftButton);
+    // A later day leaves the earlier rows out; an earlier one takes them in.
+    window->D1->setDate(QDate(2024, 5, 11));
+    EXPECT_TRUE(listed().isEmpty());
+    window->D1->setDate(QDate(2024, 5, 1));
+    EXPECT_EQ(listed(), QStringList({"Antiga", "Email", "Fantasma"}));
+    // Cancelar clears the flags and keeps what the rows say.
+    QTest::mouseClick(window->BCance, Qt::LeftButton);
+    EXPECT_EQ(rows(catalogue, QStringLiteral("Select Alteracao, Alterado, Sql From Alteracoes Order By Indice")),
+              QStringList({"Antiga|0|antes", "Email|0|ALTER TABLE Clientes ADD COLUMN Email  Text(60)\r"
+                                             "CREATE INDEX Email ON Clientes(Email)\r",
+                           "Fantasma|0|CREATE INDEX Fantasma ON Clientes(Fantasma)\r"}));
+    // Activated again, the window takes the day from the log again.
+    window->FormActivate();
+    EXPECT_EQ(window->D1->date(), QDate(2024, 5, 10));
+    EXPECT_EQ(listed(), QStringList({"Email", "Fantasma"}));
+}
+
+TEST_F(Window, ClosingAndButtonsWaitForTheRun)
+{
+    open();
+    const QString b = makeTarget(QStringLiteral("b.db"), {QStringLiteral("Create Table Clientes (Cod  Long)")});
+    data->CompanyList = std::make_unique<IniFile>(env.writeFile(
+        QStringLiteral("emp.inf"), "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n[Loja2]\r\nDataBaseDir=" + b.toUtf8() + "\r\n"));
+    QStringList seen;
+    int turnsTaken = 0;
+    turns.onTurn = [&] {
+        ++turnsTaken;
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(window->Bexec->isEnabled())
+                    .arg(window->BCance->isEnabled())
+                    .arg(window->D1->isEnabled());
+        // The person presses the buttons, activates the window and closes it.
+        window->BexecClick();
+        window->BCanceClick();
+        window->FormActivate();
+        window->close();
+    };
+    QTest::mouseClick(window->Bexec, Qt::LeftButton);
+    EXPECT_EQ(turnsTaken, 2);
+    EXPECT_EQ(seen, QStringList({"0 0 0", "0 0 0"}));
+    // The run went through both companies, once (the second lists from its
+    // empty log: everything).
+    EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Antiga Text(10)", "Email Text(60)"}));
+    EXPECT_EQ(rows(b, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")), QStringList({"1"}));
+    EXPECT_EQ(rows(target, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")), QStringList({"2"}));
+    EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    // Still there until the run has returned; then it closes.
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->closeDeferred() || window->isVisible());
+    QTRY_VERIFY(!window);
+}
+
+} // namespace
+} // namespace orvo::test
