@@ -3,6 +3,9 @@
 #include "app/Glyphs.h"
 #include "app/StartupFiles.h"
 #include "app/TD.h"
+#include "catalogue/TCadAlteracaos.h"
+#include "catalogue/TCadDivs.h"
+#include "catalogue/TCadTabelas.h"
 #include "lib/CommonDialogs.h"
 #include "lib/gui/EventGuard.h"
 #include "lib/gui/ShowOrCreateChild.h"
@@ -141,18 +144,19 @@ void TMains::SpeedButton3Click()
 
 void TMains::InformarAlteraes1Click()
 {
-    // The alteration entry window TCadAlteracaos.
+    ShowOrCreateChild(CadAlteracaos);
 }
 
 void TMains::CriarTabelas1Click()
 {
-    // The table entry window TCadTabelas.
+    ShowOrCreateChild(CadTabelas);
 }
 
 void TMains::CadastrarAes1Click()
 {
-    // The actions window TCadDivs, then its page "Ações" (index 0) made the
-    // active page of its page control Page.
+    // The actions window opens on its page "Ações".
+    if (TCadDivs *window = ShowOrCreateChild(CadDivs))
+        window->Page->setCurrentIndex(0);
 }
 
 void TMains::CriarArquivodeAtualizao1Click()

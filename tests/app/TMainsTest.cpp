@@ -141,7 +141,9 @@ TEST_F(TMainsTest, EntriesWithoutTheirWindowsDoNothingAndSairCloses)
     mains.show();
     dialogs.clear();
     for (QAction *a : mains.Cadastrar1->actions() + mains.Executar1->actions())
-        if (!a->isSeparator() && a != mains.CriarArquivodeAtualizao1) // the script editor has its window
+        if (!a->isSeparator() && a != mains.CriarArquivodeAtualizao1 // the script editor has its window
+            && a != mains.InformarAlteraes1 && a != mains.CriarTabelas1 // and so have the catalogue
+            && a != mains.CadastrarAes1)                                // entries (tests/catalogue)
             a->trigger();
     mains.SpeedButton1->click();
     EXPECT_TRUE(dialogs.dialogs.empty());

@@ -17,6 +17,12 @@ MdiChildForm::~MdiChildForm() = default;
 
 void MdiChildForm::FormClose(TCloseAction &) {}
 
+void MdiChildForm::setDesignSize(int width, int height)
+{
+    resize(width, height); // a resize forgets the maximised state
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 bool MdiChildForm::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange)

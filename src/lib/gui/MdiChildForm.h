@@ -23,6 +23,9 @@ public:
     virtual void FormClose(TCloseAction &Action);
 
 protected:
+    // The size of the window when it is restored; it still opens maximised.
+    void setDesignSize(int width, int height);
+
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

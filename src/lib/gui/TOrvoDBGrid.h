@@ -213,6 +213,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    // Letters typed into a cell that cannot be edited do not search the rows.
+    void keyboardSearch(const QString &) override {}
 
 private:
     class ColumnsModel;

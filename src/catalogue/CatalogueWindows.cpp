@@ -1,0 +1,12 @@
+#include "catalogue/CatalogueWindows.h"
+
+#include "app/TD.h"
+
+namespace orvo {
+
+bool catalogueOpen()
+{
+    return D && D->Orvo_DataBase_Update.Connected();
+}
+
+} // namespace orvo
