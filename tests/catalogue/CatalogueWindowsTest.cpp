@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -208,6 +209,32 @@ TEST_F(AlterationWindowTest, APrimaryKeyColumnIsRequiredWhenEnteredAndKeepsThePe
     clickCell(grid, 1, cChave);
     press(Qt::Key_Up);
     EXPECT_EQ(alteration(339).value(0).section(QLatin1Char('|'), 9), QStringLiteral("1|0"));
+}
+
+TEST_F(AlterationWindowTest, TheDateIsTypedThroughItsMask)
+{
+    struct Case {
+        const char *digits;
+        const char *stored;
+    };
+    // Day, month and year; a year of two digits is the one within 50 years
+    // of today.
+    const Case cases[] = {{"25122024", "2024-12-25T00:00:00"}, {"010399", "1999-03-01T00:00:00"}};
+    for (const Case &c : cases) {
+        clickCell(grid, 0, cData);
+        press(Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->inputMask(), QStringLiteral("00/00/0099;_"));
+        type(QString::fromLatin1(c.digits));
+        press(Qt::Key_Return);
+        press(Qt::Key_Down);
+        EXPECT_TRUE(ui.dialogs.empty()) << ui.lastText().toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT Data FROM Alteracoes WHERE Indice = 339")),
+                  QStringList({QString::fromLatin1(c.stored)}));
+        press(Qt::Key_Up);
+    }
+    EXPECT_EQ(cellText(grid, 0, cData), QStringLiteral("01/03/1999"));
 }
 
 TEST_F(AlterationWindowTest, ARenameNeedsTheOldAndTheNewNameWhenEnteredAndWhenEdited)
