@@ -48,27 +48,15 @@ void TDBEdit::textTyped(const QString &typed)
 {
     if (m_loading)
         return;
-    if (!m_link.Editing()) {
-        const int cursor = cursorPosition();
-        try {
-            m_link.Edit();
-        } catch (...) {
-            m_link.Reset();
-            throw;
-        }
-        // Starting the edit (or an insert in an empty table) may have shown
-        // the field again: the typed text stays.
-        if (text() != typed) {
-            m_loading = true;
-            setText(typed);
-            setCursorPosition(cursor);
-            m_loading = false;
-        }
-    }
-    if (m_link.Editing())
-        m_link.Modified();
-    else
-        m_link.Reset();
+    const int cursor = cursorPosition();
+    m_link.EditForTyping([&] {
+        if (text() == typed)
+            return;
+        m_loading = true;
+        setText(typed);
+        setCursorPosition(cursor);
+        m_loading = false;
+    });
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent *event)

@@ -53,28 +53,18 @@ void TDBMemo::textTyped()
 {
     if (m_loading || isReadOnly())
         return;
-    if (!m_link.Editing()) {
-        const QString typed = toPlainText();
-        const int cursor = textCursor().position();
-        try {
-            m_link.Edit();
-        } catch (...) {
-            m_link.Reset();
-            throw;
-        }
-        if (toPlainText() != typed) {
-            m_loading = true;
-            setPlainText(typed);
-            QTextCursor c = textCursor();
-            c.setPosition(qMin(cursor, int(typed.size())));
-            setTextCursor(c);
-            m_loading = false;
-        }
-    }
-    if (m_link.Editing())
-        m_link.Modified();
-    else
-        m_link.Reset();
+    const QString typed = toPlainText();
+    const int cursor = textCursor().position();
+    m_link.EditForTyping([&] {
+        if (toPlainText() == typed)
+            return;
+        m_loading = true;
+        setPlainText(typed);
+        QTextCursor c = textCursor();
+        c.setPosition(qMin(cursor, int(typed.size())));
+        setTextCursor(c);
+        m_loading = false;
+    });
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent *event)

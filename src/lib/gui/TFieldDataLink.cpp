@@ -48,6 +48,23 @@ bool TFieldDataLink::Edit()
     return Editing();
 }
 
+void TFieldDataLink::EditForTyping(const std::function<void()> &keepTyped)
+{
+    if (!Editing()) {
+        try {
+            Edit();
+        } catch (...) {
+            Reset();
+            throw;
+        }
+        keepTyped();
+    }
+    if (Editing())
+        Modified();
+    else
+        Reset();
+}
+
 void TFieldDataLink::UpdateRecord()
 {
     if (!m_modified || !m_field || !Editing())

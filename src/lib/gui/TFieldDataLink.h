@@ -32,6 +32,11 @@ public:
     // Puts a browsing dataset into edit; true when the dataset is then in
     // edit or insert. Errors of the dataset go to the caller.
     bool Edit();
+    // The person changed the control's text: puts the dataset into edit and
+    // marks the value as typed. Starting the edit may show the field again
+    // (an insert into an empty table), so keepTyped puts the typed text back
+    // then. A refused edit shows the field again and goes to the caller.
+    void EditForTyping(const std::function<void()> &keepTyped);
     // The control holds a value that the field does not have yet.
     void Modified() { m_modified = true; }
     bool IsModified() const { return m_modified; }
