@@ -90,6 +90,26 @@ QVariant dateOfTyped(const QString &text)
     return text; // the field names what it could not read
 }
 
+// The text in capitals, but for its quoted literals: on SQLite a literal
+// compares with its letter case, so 'Nova' must not become 'NOVA'.
+QString upperOutsideLiterals(const QString &text)
+{
+    QString out = text;
+    QChar quote;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else {
+            out[i] = c.toUpper();
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- columns ------------------------------------------------------------------
@@ -1045,7 +1065,7 @@ void TOrvoDBGrid::ApplySort(const QStringList &fieldList)
     QString original = q->SQL();
     if (!original.endsWith(QLatin1Char('\n')))
         original += QLatin1Char('\n');
-    const QString sql = original.toUpper();
+    const QString sql = upperOutsideLiterals(original);
     if (q->SQL().trimmed().isEmpty() || fieldList.isEmpty())
         return;
     QStringList fields;
@@ -1296,7 +1316,8 @@ void TOrvoDBGrid::MouseDown(const QModelIndex &pressed, const QModelIndex &befor
         return;
     db::TField *field = FieldAt(pressed.column());
     db::TDataSet *ds = DataSet();
-    if (!isLogicalField(field) || !ds || !ds->Active() || IsDataSetReadOnly())
+    // A read-only grid changes nothing, by mouse as by keyboard.
+    if (!isLogicalField(field) || !ds || !ds->Active() || m_readOnly || IsDataSetReadOnly())
         return;
     toggleCell();
 }

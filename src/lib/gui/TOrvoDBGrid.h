@@ -161,6 +161,8 @@ public:
     // -- Operations --------------------------------------------------------------
     // Rewrites the dataset's query to order by the fields (ascending, or
     // descending when the same order is asked twice in a row) and opens it.
+    // The text is put in capitals, its quoted literals excepted. A sort that
+    // fails is reported and the query goes back to its text.
     void ApplySort(const QStringList &fields);
     // Makes the first column that is not read-only the selected one.
     void SelectFirstEditableColumn();

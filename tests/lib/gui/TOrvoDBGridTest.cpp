@@ -160,6 +160,19 @@ TEST_F(GridTest, AClickOnACheckCellFirstSelectsItThenToggles)
     EXPECT_EQ(scalar(file, QStringLiteral("SELECT Ativo FROM Itens WHERE Cod = 2")).toInt(), 1);
 }
 
+TEST_F(GridTest, AReadOnlyGridTogglesNothing)
+{
+    grid->SetReadOnly(true);
+    click(0, 2);
+    click(0, 2);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(ativo());
+    EXPECT_EQ(itens.State(), db::dsBrowse);
+    grid->SetReadOnly(false);
+    click(0, 2);
+    EXPECT_FALSE(ativo());
+}
+
 TEST_F(GridTest, SixteenBitIntegersAreCheckCellsOnlyWhileSmallIntBoolIsOn)
 {
     grid->AddColumn(QStringLiteral("Peq"));
@@ -332,6 +345,18 @@ TEST_F(GridTest, ATitleClickSortsTheQueryAscendingThenDescendingKeepingItsParame
     clickTitle(5);
     EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By CODGRUPO ASC"));
     EXPECT_EQ(grid->SortColumns(), QList<int>({6}));
+}
+
+TEST_F(GridTest, QuotedLiteralsKeepTheirLettersWhenTheQueryIsSorted)
+{
+    itens.SetDataSource(nullptr);
+    itens.SetSQL(QStringLiteral("Select *From Itens Where Situacao = 'Nova'"));
+    itens.Open();
+    clickTitle(0);
+    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE SITUACAO = 'Nova'\nOrder By NOME ASC"));
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(cellText(0, 0), QStringLiteral("Bia"));
+    EXPECT_EQ(cellText(1, 0), QStringLiteral("Davi"));
 }
 
 TEST_F(GridTest, ACalculatedColumnIsNotSorted)
