@@ -9,6 +9,8 @@
 #include "lib/CommonDialogs.h"
 #include "lib/gui/EventGuard.h"
 #include "lib/gui/ShowOrCreateChild.h"
+#include "package/ReportPackageInstaller.h"
+#include "package/TAtArquivos.h"
 #include "package/TGerarArquivos.h"
 
 #include <QAction>
@@ -26,6 +28,8 @@ namespace orvo {
 namespace {
 // The script editor, while it is open.
 QPointer<TGerarArquivos> GerarArquivos;
+// The package installer, while it is open.
+QPointer<TAtArquivos> AtArquivos;
 } // namespace
 
 TMains::TMains(QWidget *parent) : QMainWindow(parent)
@@ -166,7 +170,7 @@ void TMains::CriarArquivodeAtualizao1Click()
 
 void TMains::ExecutarAtualizaesdoArquivo1Click()
 {
-    // The package installer window TAtArquivos.
+    ShowOrCreateChild(AtArquivos);
 }
 
 void TMains::ExecutarAlteraes1Click()
@@ -179,9 +183,13 @@ void TMains::openScriptEditor(const QString &script)
     ShowOrCreateChild(GerarArquivos)->LoadScript(script);
 }
 
-void TMains::openPackageInstaller(const QString &)
+void TMains::openPackageInstaller(const QString &package)
 {
-    // TAtArquivos through ShowOrCreateChild, then its InstallPackage(package).
+    TAtArquivos *installer = ShowOrCreateChild(AtArquivos);
+    // A database script installed: the alteration window runs the
+    // alterations over the companies of the installation.
+    installer->OnAlterationRun = [this] { openAlterationRun(); };
+    installer->InstallPackage(package);
 }
 
 void TMains::openAlterationRun()
@@ -189,9 +197,10 @@ void TMains::openAlterationRun()
     // TAlterarDbs through ShowOrCreateChild, then its BexecClick(D).
 }
 
-void TMains::installReportPackage(const QString &)
+void TMains::installReportPackage(const QString &package)
 {
-    // D->InstallReportPackage(package); no window.
+    if (D)
+        InstallReportPackage(*D, package);
 }
 
 } // namespace orvo

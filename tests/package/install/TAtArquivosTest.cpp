@@ -1,0 +1,81 @@
+// The installer window during a real installation: its status label and
+// progress bar, closing refused while it works, a second installation
+// refused; a picture of it (ORVO_TEST_SHOTS).
+
+#include "InstallFixture.h"
+
+#include "lib/CommonDialogs.h"
+#include "package/TAtArquivos.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <functional>
+
+namespace orvo::test {
+namespace {
+
+// The scripted interface, with a look at the window at one status line.
+class WatchingInterface : public ScriptedUserInterface {
+public:
+    void status(const QString &text) override
+    {
+        ScriptedUserInterface::status(text);
+        if (text == watchedStatus && onStatus)
+            onStatus();
+    }
+    QString watchedStatus;
+    std::function<void()> onStatus;
+};
+
+class TAtArquivosTest : public InstallTest {
+protected:
+    WatchingInterface watching;
+    ScopedUi installedWatching{watching};
+};
+
+TEST_F(TAtArquivosTest, ShowsProgressAndStaysOpenWhileInstalling)
+{
+    const QString package = updatePackage(
+        "pacote.OrvoSUpd", {
+                               {.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray(300000, 'p')},
+                               {.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S"},
+                               {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"},
+                               {.path = "C:\\Vesk\\App\\Lib\\outra.dll"},
+                           });
+    auto *window = new TAtArquivos;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(720, 120);
+    window->showNormal();
+    EXPECT_EQ(window->windowTitle(), "Atualizar Arquivos");
+    EXPECT_EQ(window->LStatus->text(), "Estado");
+    EXPECT_TRUE(window->LStatus->font().bold());
+
+    bool looked = false;
+    watching.watchedStatus = "Atualizando arquivo libvesk.so";
+    watching.onStatus = [&] {
+        looked = true;
+        EXPECT_EQ(window->LStatus->text(), "Atualizando arquivo libvesk.so");
+        // Everything unpacked, two of four items placed.
+        EXPECT_EQ(window->PbProgresso->format(), installProgressText({2, 4, 300000 + 2 * 9, 300000 + 2 * 9}));
+        EXPECT_EQ(window->PbProgresso->value(), 750);
+        const QString folder = qEnvironmentVariable("ORVO_TEST_SHOTS");
+        if (!folder.isEmpty())
+            window->grab().save(folder + "/package-installer.png");
+        // Closing waits for the end; a second installation is refused.
+        EXPECT_FALSE(window->close());
+        window->InstallPackage(package);
+        EXPECT_EQ(watching.lastText(), JoinValues({"Aguarde o fim da atualização em andamento"}));
+    };
+    window->InstallPackage(package);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(watching.lastText(), JoinValues({"Arquivos Atualizados com sucesso"}));
+    EXPECT_EQ(window->PbProgresso->value(), 1000);
+    EXPECT_EQ(window->lastInstallation().baseFolder, site());
+    EXPECT_TRUE(QFileInfo::exists(site("Lib/libvesk.so")));
+    EXPECT_TRUE(window->close());
+}
+
+} // namespace
+} // namespace orvo::test
