@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Builds the program (installing what is missing) and starts the desktop
-# program orvo-update, passing on the arguments (a file to act on).
-# With a display the program opens there. Without one it runs under a virtual
-# X server: every dialog it shows, then its main window, are saved as pictures
-# in build/screenshots, the dialogs are dismissed and the program ends.
+# The program's main job. Builds the program (installing what is missing),
+# then runs the whole road of an update package on a throwaway demo in a new
+# folder (scripts/demo.sh): a software house builds a package, a customer site
+# with two companies installs it with `orvo install`; it prints where every
+# file went, each company's alterations and final schema, and how to open the
+# same demo in the desktop program. Nothing outside the demo folder is touched.
+#
+#   scripts/run.sh [FOLDER]           the demo, in FOLDER (a new folder) or in
+#                                     a new build/demo.XXXXXX
+#   scripts/run.sh --desktop [FILE]   the desktop program orvo-update, acting
+#                                     on FILE. With a display it opens there.
+#                                     Without one it runs under a virtual X
+#                                     server: every dialog it shows, then its
+#                                     main window, are saved as pictures in
+#                                     build/screenshots, the dialogs are
+#                                     dismissed and the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+
+if [ "${1:-}" != "--desktop" ]; then
+  exec ./scripts/demo.sh "$@"
+fi
+shift
 program=./build/src/app/orvo-update
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" "$@"

@@ -3,7 +3,6 @@
 #include "app/TD.h"
 #include "lib/CommonDialogs.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,12 +42,11 @@ QString installProgressText(const InstallProgress &progress)
         .arg(dataSize(progress.bytesUnpacked), dataSize(progress.bytesTotal));
 }
 
-TAtArquivos::TAtArquivos(QWidget *parent) : QWidget(parent)
+TAtArquivos::TAtArquivos(QWidget *parent) : MdiChildForm(parent)
 {
     setObjectName(QStringLiteral("AtArquivos"));
     setWindowTitle(QStringLiteral("Atualizar Arquivos"));
-    setWindowState(Qt::WindowMaximized);
-    resize(640, 160);
+    setDesignSize(720, 120);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -124,13 +122,9 @@ void TAtArquivos::InstallPackage(const QString &package)
     installer.InstallPackage(package);
 }
 
-void TAtArquivos::closeEvent(QCloseEvent *event)
+void TAtArquivos::FormClose(TCloseAction &Action)
 {
-    if (m_installing) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
+    Action = m_installing ? caNone : caFree;
 }
 
 } // namespace orvo

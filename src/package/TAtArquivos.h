@@ -1,8 +1,7 @@
 #pragma once
 
+#include "lib/gui/MdiChildForm.h"
 #include "package/PackageInstaller.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -19,10 +18,10 @@ namespace orvo {
 // the core's (PackageInstaller); the window shows how far it is.
 //
 // While an installation runs the window lets the program's other events
-// run (it repaints); closing it then is refused, and a second installation
-// asked of it is refused with a message, so that the running one never
-// works on a window that is gone.
-class TAtArquivos : public QWidget {
+// run (it repaints); closing it then is refused (FormClose leaves caNone),
+// and a second installation asked of it is refused with a message, so that
+// the running one never works on a window that is gone.
+class TAtArquivos : public MdiChildForm {
     Q_OBJECT
 
 public:
@@ -44,8 +43,8 @@ public:
     // What the last installation did, as far as it came.
     const PackageInstallation &lastInstallation() const { return m_last; }
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // Freed when closed; kept open while installing.
+    void FormClose(TCloseAction &Action) override;
 
 private:
     void showProgress(const InstallProgress &progress);

@@ -1,14 +1,20 @@
 // The installer window during a real installation: its status label and
 // progress bar, closing refused while it works, a second installation
-// refused; a picture of it (ORVO_TEST_SHOTS).
+// refused; opened by the file dispatch and the menu of the main window; a
+// picture of it at work (ORVO_TEST_SHOTS).
 
 #include "InstallFixture.h"
 
+#include "app/TMains.h"
 #include "lib/CommonDialogs.h"
+#include "lib/IniFile.h"
 #include "package/TAtArquivos.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 
 #include <functional>
@@ -60,9 +66,6 @@ TEST_F(TAtArquivosTest, ShowsProgressAndStaysOpenWhileInstalling)
         // Everything unpacked, two of four items placed.
         EXPECT_EQ(window->PbProgresso->format(), installProgressText({2, 4, 300000 + 2 * 9, 300000 + 2 * 9}));
         EXPECT_EQ(window->PbProgresso->value(), 750);
-        const QString folder = qEnvironmentVariable("ORVO_TEST_SHOTS");
-        if (!folder.isEmpty())
-            window->grab().save(folder + "/package-installer.png");
         // Closing waits for the end; a second installation is refused.
         EXPECT_FALSE(window->close());
         window->InstallPackage(package);
@@ -75,6 +78,48 @@ TEST_F(TAtArquivosTest, ShowsProgressAndStaysOpenWhileInstalling)
     EXPECT_EQ(window->lastInstallation().baseFolder, site());
     EXPECT_TRUE(QFileInfo::exists(site("Lib/libvesk.so")));
     EXPECT_TRUE(window->close());
+}
+
+TEST_F(TAtArquivosTest, OpenedByTheDispatchInTheMainWindow)
+{
+    TMains mains;
+    mains.resize(900, 500);
+    mains.show();
+    const QString report = reportPackage("vendas.orvor", reportLines());
+    const QString package = updatePackage(
+        "Vesk_2024_11.OrvoSUpd", {
+                                     {.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray(900000, 'p')},
+                                     {.path = "C:\\Vesk\\App\\vendas.orvor", .bytes = readFile(report)},
+                                     {.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S"},
+                                     {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"},
+                                     {.path = "C:\\Vesk\\App\\Lib\\outra.dll"},
+                                 });
+    watching.watchedStatus = "Atualizando arquivo Leia-me.txt";
+    watching.onStatus = [&] {
+        const QString folder = qEnvironmentVariable("ORVO_TEST_SHOTS");
+        if (!folder.isEmpty())
+            mains.grab().save(folder + "/package-installer.png");
+    };
+    data->DispatchFile(package);
+
+    QList<QMdiSubWindow *> children = mains.MdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    auto *window = qobject_cast<TAtArquivos *>(children.front()->widget());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(children.front()->isMaximized());
+    EXPECT_EQ(window->LStatus->text(), "Atualizando arquivo outra.dll");
+    EXPECT_TRUE(QFileInfo::exists(site("Vesk.exe")));
+    EXPECT_EQ(watching.lastText(), JoinValues({"Arquivos Atualizados com sucesso"}));
+
+    // The menu entry brings the same window forward.
+    mains.ExecutarAtualizaesdoArquivo1->trigger();
+    EXPECT_EQ(mains.MdiArea()->subWindowList().size(), 1);
+
+    // A report package: installed, no window.
+    QFile::remove(site("Base/Relatorios/Padrao/vendas.rtm"));
+    data->DispatchFile(report);
+    EXPECT_EQ(readFile(site("Base/Relatorios/Padrao/vendas.rtm")), "relatório");
+    EXPECT_EQ(mains.MdiArea()->subWindowList().size(), 1);
 }
 
 } // namespace
