@@ -8,9 +8,8 @@
 //   orvo_bench_alter [ROWS] [ALTERATIONS] [SQLITE3]
 //
 // Defaults: 100000 rows, 1000 alterations, sqlite3 from the PATH. Prints the
-// cost per alteration of each side, the ratio (target: within 4 times) and
-// where the run's time went. The data lives in a temporary folder that is
-// removed at the end.
+// cost per alteration of each side and the ratio (target: within 4 times).
+// The data lives in a temporary folder that is removed at the end.
 
 #include "alter/AlterationRun.h"
 #include "app/TD.h"
