@@ -143,7 +143,8 @@ TEST_F(TMainsTest, EntriesWithoutTheirWindowsDoNothingAndSairCloses)
     for (QAction *a : mains.Cadastrar1->actions() + mains.Executar1->actions())
         if (!a->isSeparator() && a != mains.CriarArquivodeAtualizao1 // the script editor has its window
             && a != mains.InformarAlteraes1 && a != mains.CriarTabelas1 // and so have the catalogue
-            && a != mains.CadastrarAes1)                                // entries (tests/catalogue)
+            && a != mains.CadastrarAes1                                 // entries (tests/catalogue)
+            && a != mains.ExecutarAtualizaesdoArquivo1)                 // and the installer (tests/package)
             a->trigger();
     mains.SpeedButton1->click();
     EXPECT_TRUE(dialogs.dialogs.empty());
