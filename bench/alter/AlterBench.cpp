@@ -49,13 +49,6 @@ public:
     std::optional<QString> chooseOpenFile(const OpenFileRequest &) override { return std::nullopt; }
 };
 
-void execAll(const QString &file, const QStringList &statements)
-{
-    db::SqliteFile f(file, db::SqliteFile::ReadWrite);
-    for (const QString &s : statements)
-        db::executeAccessStatement(f.db(), s);
-}
-
 QString scalar(const QString &file, const QString &sql)
 {
     db::SqliteFile f(file, db::SqliteFile::ReadOnly);

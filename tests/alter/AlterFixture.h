@@ -15,7 +15,7 @@ namespace orvo::test {
 // One alteration of the catalogue, as the maker enters it.
 struct Row {
     int codTabela = 1;
-    QString alteracao;
+    QString alteracao = QString();
     int codAcao = 6;
     int tipo = 2; // TipoDados of a new catalogue: 1 Integer, 2 Text(n), 3 Long, 4 Double, 7 YesNo
     int tamanho = 0;
@@ -23,7 +23,7 @@ struct Row {
     bool indexado = false;
     bool requerido = false;
     int prioridade = 100;
-    QString script;
+    QString script = QString();
     QString data = QStringLiteral("2024-05-10T00:00:00");
 };
 

@@ -76,8 +76,9 @@ TEST_F(CmdAlter, ExitCodes)
     for (const auto &c : cases) {
         const Result r = orvo(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
-        if (c.err)
+        if (c.err) {
             EXPECT_EQ(r.err, QString::fromUtf8(c.err));
+        }
     }
     // The one run that went through added the column.
     EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
