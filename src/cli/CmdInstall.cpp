@@ -6,6 +6,7 @@
 #include "app/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/CurrentDataModule.h"
 #include "lib/UserInterface.h"
 #include "package/PackageInstaller.h"
 
@@ -14,16 +15,6 @@ namespace orvo::cli {
 namespace {
 
 const char *const kUsage = "usage: orvo install PACKAGE.OrvoSUpd";
-
-// Makes the data module the program's own for the length of the command.
-class CurrentDataModule {
-public:
-    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
-    ~CurrentDataModule() { D = m_previous; }
-
-private:
-    TD *m_previous;
-};
 
 QString kindText(PlacedFile::Kind kind)
 {

@@ -4,6 +4,7 @@
 #include "app/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/CurrentDataModule.h"
 #include "package/ReportPackageInstaller.h"
 
 namespace orvo::cli {
@@ -11,15 +12,6 @@ namespace orvo::cli {
 namespace {
 
 const char *const kUsage = "usage: orvo install-report PACKAGE.orvor";
-
-class CurrentDataModule {
-public:
-    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
-    ~CurrentDataModule() { D = m_previous; }
-
-private:
-    TD *m_previous;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "lib/CommonDialogs.h"
 #include "lib/IniFile.h"
 #include "lib/PathNames.h"
+#include "package/ClosesArchive.h"
 #include "package/CompactExtractFile.h"
 #include "package/CopyFileStamped.h"
 #include "package/InstallFolders.h"
@@ -24,7 +25,7 @@ const QString kVersionFile = QStringLiteral("Dados.ver");
 const QString kScriptExtension = QStringLiteral(".upd");
 
 // Compact's extraction handlers belong to the installer for one pass; they
-// are put back, and the package closed, however the pass ends.
+// are put back however the pass ends.
 class PassHandlers {
 public:
     explicit PassHandlers(TArchiver &archive)
@@ -33,10 +34,6 @@ public:
     }
     ~PassHandlers()
     {
-        try {
-            m_archive.Close();
-        } catch (...) {
-        }
         m_archive.OnExtractFile = m_filter;
         m_archive.OnFileExtracted = m_extracted;
     }
@@ -112,6 +109,7 @@ void PackageInstaller::extractPass(const QString &package, const QString &folder
 {
     TArchiver &compact = m_data.Compact;
     PassHandlers handlers(compact);
+    ClosesArchive closes(compact); // first out: closed before the handlers go back
     compact.OnExtractFile = [this](TCustomExtractor &, const TFileEntry &entry, QString &destPath, bool &accept) {
         CompactExtractFile(m_data, entry, destPath, accept);
     };

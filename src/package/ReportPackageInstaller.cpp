@@ -5,6 +5,7 @@
 #include "lib/CommonDialogs.h"
 #include "lib/IniFile.h"
 #include "lib/PathNames.h"
+#include "package/ClosesArchive.h"
 #include "package/CopyFileStamped.h"
 #include "package/InstallFolders.h"
 #include "package/ReplicateFile.h"
@@ -18,22 +19,6 @@ namespace {
 
 const QString kDescriptionFile = QStringLiteral("DadosReport.txt");
 constexpr int kDescriptionLines = 8;
-
-// Closes the archive however the installation ends.
-class ClosesArchive {
-public:
-    explicit ClosesArchive(TArchiver &archive) : m_archive(archive) {}
-    ~ClosesArchive()
-    {
-        try {
-            m_archive.Close();
-        } catch (...) {
-        }
-    }
-
-private:
-    TArchiver &m_archive;
-};
 
 [[noreturn]] void failNoSection(const QString &path)
 {
