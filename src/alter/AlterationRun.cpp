@@ -80,6 +80,19 @@ void AlterationRun::editarAtual()
 
 // ---- the window's steps -------------------------------------------------------
 
+namespace {
+
+const QString kWorkspaceFechado = QStringLiteral(
+    "O catálogo de alterações e o banco de dados a alterar não estão abertos. Abra um script de banco de "
+    "dados (.dbu) ou de atualização (.upd) para executar as alterações.");
+
+} // namespace
+
+bool AlterationRun::WorkspaceAberto() const
+{
+    return m_d.Orvo_DataBase_Update.Connected() && m_d.BaseAlteracoes.Connected();
+}
+
 void AlterationRun::ApontarListas()
 {
     const QString target = m_d.BaseAlteracoes.DatabaseName();
@@ -96,6 +109,10 @@ void AlterationRun::ApontarListas()
 
 void AlterationRun::FormCreate()
 {
+    if (!WorkspaceAberto()) {
+        ShowInfo({kWorkspaceFechado});
+        return;
+    }
     ApontarListas();
     setLEmpresa(QString());
     BCanceClick();
@@ -103,7 +120,7 @@ void AlterationRun::FormCreate()
 
 void AlterationRun::FormActivate()
 {
-    if (m_running)
+    if (m_running || !WorkspaceAberto())
         return;
     CarregarDataInicial();
 }
@@ -193,6 +210,10 @@ void AlterationRun::BexecClick()
     // between companies) would walk the same list under the first one.
     if (m_running)
         return;
+    if (!WorkspaceAberto()) {
+        ShowInfo({kWorkspaceFechado});
+        return;
+    }
     RunGuard running(*this);
     m_resumo = ResumoAlteracao();
 

@@ -84,6 +84,10 @@ public:
     bool Running() const { return m_running; }
     // Counts of the last run.
     const ResumoAlteracao &Resumo() const { return m_resumo; }
+    // Whether a script's workspace is open: the catalogue and the target
+    // database connected. Without it FormCreate and BexecClick say so and do
+    // nothing, rather than reach whatever files the aliases last named.
+    bool WorkspaceAberto() const;
 
     // A start date that replaces the update log's (CarregarDataInicial), for
     // the console's "--from"; none by default.
@@ -105,7 +109,8 @@ public:
     void FormCreate();
     void ApontarListas();
     // What the window does when it becomes active: CarregarDataInicial.
-    // Nothing while a run is in progress (the run's list stays as it is).
+    // Nothing while a run is in progress (the run's list stays as it is) or
+    // without a workspace.
     void FormActivate();
 
     // -- The run ---------------------------------------------------------------

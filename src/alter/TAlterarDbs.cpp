@@ -248,6 +248,8 @@ void TAlterarDbs::FormClose(TCloseAction &Action)
 
 void TAlterarDbs::D1Change()
 {
+    if (!m_run.WorkspaceAberto())
+        return;
     m_run.SetD1(D1->dateTime());
     m_run.D1Change();
 }
@@ -255,6 +257,8 @@ void TAlterarDbs::D1Change()
 void TAlterarDbs::ChListAtualizadosClick()
 {
     m_run.SetChListAtualizados(ChListAtualizados->isChecked());
+    if (!m_run.WorkspaceAberto())
+        return;
     m_run.D1Change();
 }
 
@@ -265,7 +269,7 @@ void TAlterarDbs::BexecClick(QObject *)
 
 void TAlterarDbs::BCanceClick(QObject *)
 {
-    if (m_run.Running())
+    if (m_run.Running() || !m_run.WorkspaceAberto())
         return;
     m_run.BCanceClick();
 }

@@ -1,5 +1,6 @@
 #include "app/TMains.h"
 
+#include "alter/TAlterarDbs.h"
 #include "app/Glyphs.h"
 #include "app/StartupFiles.h"
 #include "app/TD.h"
@@ -30,6 +31,8 @@ namespace {
 QPointer<TGerarArquivos> GerarArquivos;
 // The package installer, while it is open.
 QPointer<TAtArquivos> AtArquivos;
+// The alteration run window, while it is open.
+QPointer<TAlterarDbs> AlterarDbs;
 } // namespace
 
 TMains::TMains(QWidget *parent) : QMainWindow(parent)
@@ -175,7 +178,8 @@ void TMains::ExecutarAtualizaesdoArquivo1Click()
 
 void TMains::ExecutarAlteraes1Click()
 {
-    // The alteration run window TAlterarDbs.
+    if (D)
+        ShowOrCreateChild(AlterarDbs);
 }
 
 void TMains::openScriptEditor(const QString &script)
@@ -194,7 +198,17 @@ void TMains::openPackageInstaller(const QString &package)
 
 void TMains::openAlterationRun()
 {
-    // TAlterarDbs through ShowOrCreateChild, then its BexecClick(D).
+    if (!D)
+        return;
+    // Shown and active (its start day read from the update log) before the
+    // run, whose list it is; a run already in progress is left to itself.
+    // A window just created without a workspace has said so already.
+    const bool created = AlterarDbs.isNull();
+    TAlterarDbs *window = ShowOrCreateChild(AlterarDbs);
+    if (created && !window->run().WorkspaceAberto())
+        return;
+    window->FormActivate();
+    window->BexecClick(D);
 }
 
 void TMains::installReportPackage(const QString &package)

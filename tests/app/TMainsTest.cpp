@@ -144,9 +144,9 @@ TEST_F(TMainsTest, EntriesWithoutTheirWindowsDoNothingAndSairCloses)
         if (!a->isSeparator() && a != mains.CriarArquivodeAtualizao1 // the script editor has its window
             && a != mains.InformarAlteraes1 && a != mains.CriarTabelas1 // and so have the catalogue
             && a != mains.CadastrarAes1                                 // entries (tests/catalogue)
-            && a != mains.ExecutarAtualizaesdoArquivo1)                 // and the installer (tests/package)
+            && a != mains.ExecutarAtualizaesdoArquivo1                  // and the installer (tests/package)
+            && a != mains.ExecutarAlteraes1)                            // and the alteration run (tests/alter)
             a->trigger();
-    mains.SpeedButton1->click();
     EXPECT_TRUE(dialogs.dialogs.empty());
     EXPECT_TRUE(mains.MdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(mains.isVisible());

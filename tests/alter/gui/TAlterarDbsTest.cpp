@@ -4,6 +4,7 @@
 #include "AlterFixture.h"
 
 #include "alter/TAlterarDbs.h"
+#include "app/TMains.h"
 #include "lib/gui/ShowOrCreateChild.h"
 #include "lib/gui/TDBMemo.h"
 #include "lib/gui/TOrvoDBGrid.h"
@@ -205,6 +206,45 @@ TEST_F(Window, ClosingAndButtonsWaitForTheRun)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->closeDeferred() || window->isVisible());
     QTRY_VERIFY(!window);
+}
+
+TEST_F(Window, OpenedByTheMenuTheButtonAndADbuFile)
+{
+    TMains mains;
+    mains.resize(1000, 640);
+    mains.show();
+    turns.clear();
+    auto windows = [&] {
+        QList<TAlterarDbs *> found;
+        for (QMdiSubWindow *sub : mains.MdiArea()->subWindowList())
+            if (auto *w = qobject_cast<TAlterarDbs *>(sub->widget()))
+                found << w;
+        return found;
+    };
+    // Without a workspace the window says so and touches nothing.
+    mains.ExecutarAlteraes1->trigger();
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_EQ(turns.texts(),
+              QStringList({" O catálogo de alterações e o banco de dados a alterar não estão abertos. Abra um script "
+                           "de banco de dados (.dbu) ou de atualização (.upd) para executar as alterações."}));
+    mains.SpeedButton1->click();
+    EXPECT_EQ(windows().size(), 1);
+    EXPECT_EQ(turns.dialogs.size(), 1u);
+    windows().front()->close();
+    QTRY_VERIFY(windows().isEmpty());
+
+    // A ".dbu" file: its databases, the window, the run.
+    makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60}});
+    target = makeTarget(QStringLiteral("empresa.db"), {QStringLiteral("Create Table Clientes (Cod  Long)")},
+                        QStringLiteral("Empresa"));
+    const QString script = env.writeFile(QStringLiteral("alteracoes.dbu"),
+                                         "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
+    turns.clear();
+    D->DispatchFile(script);
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
+    EXPECT_EQ(windows().front()->TabAlteracoes->model()->rowCount(), 1);
 }
 
 } // namespace
