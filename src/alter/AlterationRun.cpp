@@ -216,11 +216,20 @@ void AlterationRun::BexecClick()
     }
     RunGuard running(*this);
     m_resumo = ResumoAlteracao();
+    // The workspace the run started on. The message loop's turns let the
+    // person open another script meanwhile; the run then stops rather than
+    // apply another catalogue or re-point another alias.
+    const QString alias = m_d.BaseAlteracoes.AliasName();
+    const QString catalogo = m_d.Orvo_DataBase_Update.FileName();
 
     const bool porEmpresa = m_d.CompanyList != nullptr;
     const QStringList entradas = porEmpresa ? m_d.CompanyList->ReadSections() : QStringList{QString()};
     for (const QString &entrada : entradas) {
         ui().processEvents();
+        if (!WorkspaceAberto() || m_d.BaseAlteracoes.AliasName() != alias
+            || m_d.Orvo_DataBase_Update.FileName() != catalogo)
+            throw Error(QStringLiteral("A atualização dos bancos de dados foi interrompida: o catálogo de alterações "
+                                       "ou o banco de dados a alterar foi fechado ou trocado durante a execução."));
         if (porEmpresa) {
             setLEmpresa(QStringLiteral("Atualizando empresa ") + entrada.toUpper());
             const QString caminho = m_d.CompanyList->ReadString(entrada, QStringLiteral("DataBaseDir"));

@@ -177,5 +177,31 @@ TEST_F(Run, AFailureOutsideAStatementEndsTheRun)
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+TEST_F(Run, AWorkspaceChangedDuringATurnStopsTheRun)
+{
+    makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60}});
+    const QString a = clientes(QStringLiteral("a.db"));
+    const QString b = clientes(QStringLiteral("b.db"));
+    SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
+    openWorkspace();
+    companies("[Loja1]\r\nDataBaseDir=" + a.toUtf8() + "\r\n[Loja2]\r\nDataBaseDir=" + b.toUtf8() + "\r\n");
+    // Between the companies the person opens a package, which closes the
+    // workspace.
+    struct Turns : ScriptedUserInterface {
+        std::function<void()> onTurn;
+        void processEvents() override { onTurn(); }
+    } turns;
+    int turn = 0;
+    turns.onTurn = [&] {
+        if (++turn == 2)
+            data->CloseWorkspace();
+    };
+    ScopedUi installedTurns(turns);
+    EXPECT_THROW(runAll(), Error);
+    EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
+    EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
+    EXPECT_FALSE(run->Running());
+}
+
 } // namespace
 } // namespace orvo::test
