@@ -26,7 +26,6 @@ public:
     ~RunGuard()
     {
         m_run.m_running = false;
-        m_run.m_empresa.clear();
         m_run.changed();
     }
 
@@ -240,7 +239,6 @@ void AlterationRun::BexecClick()
             CarregarDataInicial();
             BCanceClick();
         }
-        m_empresa = entrada;
         ++m_resumo.empresas;
         if (OnEmpresa)
             OnEmpresa(entrada);

@@ -202,7 +202,6 @@ private:
     QString m_lEmpresa;
     bool m_running = false;
     ResumoAlteracao m_resumo;
-    QString m_empresa;
 };
 
 // The temporary column through which a retype or a rename carries a column's
