@@ -16,6 +16,7 @@
 # user's is read or written. BUILD (default ./build) is where the programs are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo="$PWD"
 build="${BUILD:-$PWD/build}"
 orvo="$build/src/cli/orvo"
 desktop="$build/src/app/orvo-update"
@@ -151,7 +152,7 @@ status=$?
 set -e
 echo "orvo install ended with exit code $status"
 
-step "Where every file went"
+step "The site after the installation: every file, the report list, the catalogue"
 (cd "$root" && find site/Vesk site/program -type f | sort | sed 's|^|  $DEMO/|')
 echo "  LoadFiles.Inf:"
 sed 's|^|    |' "$site/Vesk/Base/Conf/LoadFiles.Inf"
@@ -176,6 +177,6 @@ cat <<EOF
     source $root/demo.env
     $desktop $package
   or, building first and picturing the windows when there is no display:
-    source $root/demo.env && ./scripts/run.sh --desktop $package
+    source $root/demo.env && $repo/scripts/run.sh --desktop $package
 EOF
 exit "$status"
