@@ -1,0 +1,94 @@
+// orvo install and orvo install-report, run as a person runs them: what they
+// print and their exit codes.
+
+#include "InstallFixture.h"
+
+#include "lib/IniFile.h"
+#include "lib/db/CatalogueDatabase.h"
+#include "lib/db/OrvoAliasEditor.h"
+#include "lib/db/dialect/AccessDialect.h"
+#include "lib/db/dialect/SqliteFile.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace orvo::test {
+namespace {
+
+struct CommandRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+CommandRun runOrvo(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(ORVO_CLI), arguments);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void exec(const QString &path, const QStringList &statements)
+{
+    db::SqliteFile file(path, db::SqliteFile::ReadWrite);
+    for (const QString &statement : statements)
+        db::executeAccessStatement(file.db(), statement);
+}
+
+class OrvoInstallCommand : public InstallTest {};
+
+TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
+{
+    // Files only: placed, exit 0.
+    CommandRun run = runOrvo({"install", updatePackage("a.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Vesk.exe"}})});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("program: C:\\Vesk\\App\\Vesk.exe -> " + site("Vesk.exe") + "\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("Arquivos Atualizados com sucesso"));
+    EXPECT_TRUE(QFileInfo::exists(site("Vesk.exe")));
+
+    // A catalogue whose alteration fails in both companies: the run
+    // completes, exit 3.
+    const QString catalogue = env.root() + "/Vesk.dbu";
+    db::createCatalogueDatabase(catalogue);
+    exec(catalogue, {"Insert Into Tabelas (CodTabela, Tabela) Values (1, 'Clientes')",
+                     "Insert Into Alteracoes (CodTabela, Alteracao, Data, CodTipoDados, CodAcao, Tamanho, Prioridade, "
+                     "Alterado) Values (1, 'Obsoleto', '2024-11-04T00:00:00', 2, 7, 0, 10, 0)"});
+    IniFile companies(site("Base/Conf/emp.inf"));
+    for (const QString &company : {QString("MATRIZ"), QString("FILIAL")}) {
+        const QString db = site(company == "MATRIZ" ? "Base/empresa.db" : "Base2/empresa.db");
+        db::createTargetDatabase(db);
+        exec(db, {"Create Table Clientes (Cod  Long)"});
+        companies.WriteString(company, "DataBaseDir", db);
+    }
+    SetAliasPath("Vesk", site("Base/empresa.db"), MsAccess);
+    run = runOrvo({"install", updatePackage("b.OrvoSUpd", {{.path = "C:\\Vesk\\Vesk.dbu", .bytes = readFile(catalogue)}},
+                                            {.aliasName = "Vesk", .dataBaseUpdate = "Vesk.dbu"})});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("company MATRIZ: " + site("Base/empresa.db"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("company FILIAL: " + site("Base2/empresa.db")));
+    EXPECT_TRUE(run.out.contains("Clientes\tObsoleto\tApagar Campo (7)\tFAILED\n"));
+    EXPECT_TRUE(run.out.contains("summary: 2 database(s) updated, 0 company(ies) passed over; 0 alteration(s) done, "
+                                 "2 failed\n"));
+
+    // An installation that stops: exit 1 with the message; a wrong command
+    // line: exit 2.
+    run = runOrvo({"install", updatePackage("c.OrvoSUpd", {}, {.version = QByteArray("1.3\r\n")})});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Versão incompatível")) << run.err.toStdString();
+    EXPECT_EQ(runOrvo({"install"}).exitCode, 2);
+
+    // A report package.
+    run = runOrvo({"install-report", reportPackage("vendas.orvor", reportLines())});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("installed " + site("Base/Relatorios/Padrao/vendas.rtm") + "\n"))
+        << run.out.toStdString();
+    run = runOrvo({"install-report", reportPackage("novo.orvor", reportLines("0", "0", "1"))});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith("kept ")) << run.out.toStdString();
+}
+
+} // namespace
+} // namespace orvo::test
