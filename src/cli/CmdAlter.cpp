@@ -6,6 +6,7 @@
 #include "app/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/CurrentDataModule.h"
 #include "lib/IniFile.h"
 #include "lib/UserInterface.h"
 
@@ -16,16 +17,6 @@ namespace orvo::cli {
 namespace {
 
 const char *const kUsage = "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]";
-
-// Makes the data module the program's own for the length of the command.
-class CurrentDataModule {
-public:
-    explicit CurrentDataModule(TD &data) : m_previous(D) { D = &data; }
-    ~CurrentDataModule() { D = m_previous; }
-
-private:
-    TD *m_previous;
-};
 
 QString actionText(const AlteracaoResultado &r)
 {
