@@ -14,6 +14,19 @@ namespace orvo {
 // AlterationRunFields.cpp and AlterationRunIndexes.cpp, the helpers they
 // share in AlterationRunHelpers.cpp.
 
+QString textoDoResultado(const AlteracaoResultado &r, const QString &indent)
+{
+    const QString acao = r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);
+    QString texto = indent
+        + QStringList{r.tabela, r.alteracao, acao, r.alterado ? QStringLiteral("ok") : QStringLiteral("FAILED")}.join(
+            QLatin1Char('\t'))
+        + QLatin1Char('\n');
+    const QString deErro = indent + QStringLiteral("  ");
+    for (const QString &linha : r.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+        texto += deErro + displayText(linha).replace(QLatin1Char('\n'), QLatin1Char('\n') + deErro) + QLatin1Char('\n');
+    return texto;
+}
+
 // Marks the run in progress for as long as it lasts, also when it leaves
 // with an exception.
 class AlterationRun::RunGuard {

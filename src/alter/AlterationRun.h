@@ -31,6 +31,12 @@ struct AlteracaoResultado {
     QString erro;      // Erro: lines ended by a carriage return
 };
 
+// The console's lines for one alteration, each starting with indent: table,
+// Alteracao, action (name and code), "ok" or "FAILED", separated by tabs; then
+// its error lines, indented once more by two blanks (a statement's own line
+// breaks keep that indent).
+QString textoDoResultado(const AlteracaoResultado &resultado, const QString &indent);
+
 // Counts of a run, for the console's summary line.
 struct ResumoAlteracao {
     int empresas = 0;         // passes made (the open target counts as one)

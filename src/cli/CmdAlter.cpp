@@ -18,21 +18,6 @@ namespace {
 
 const char *const kUsage = "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]";
 
-QString actionText(const AlteracaoResultado &r)
-{
-    return r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);
-}
-
-void printOutcome(const AlteracaoResultado &r)
-{
-    out(QStringLiteral("  %1\t%2\t%3\t%4\n")
-            .arg(r.tabela, r.alteracao, actionText(r), r.alterado ? QStringLiteral("ok") : QStringLiteral("FAILED")));
-    // Error lines end with a carriage return; a line may hold a whole
-    // statement with line breaks of its own.
-    for (const QString &line : r.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-        out(QStringLiteral("    %1\n").arg(displayText(line).replace(QLatin1Char('\n'), QStringLiteral("\n    "))));
-}
-
 } // namespace
 
 int runAlter(const QStringList &args)
@@ -97,7 +82,7 @@ int runAlter(const QStringList &args)
         out(empresa.isEmpty() ? QStringLiteral("database %1: %2\n").arg(alias, file)
                               : QStringLiteral("company %1: %2\n").arg(empresa, file));
     };
-    run.OnAlteracao = printOutcome;
+    run.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("  "))); };
     run.BexecClick();
 
     const ResumoAlteracao &r = run.Resumo();
