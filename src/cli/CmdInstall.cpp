@@ -52,16 +52,6 @@ void printReports(const PackageInstallation &installation)
     }
 }
 
-void printOutcome(const AlteracaoResultado &r)
-{
-    const QString action =
-        r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);
-    out(QStringLiteral("    %1\t%2\t%3\t%4\n")
-            .arg(r.tabela, r.alteracao, action, r.alterado ? QStringLiteral("ok") : QStringLiteral("FAILED")));
-    for (const QString &line : r.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-        out(QStringLiteral("      %1\n").arg(displayText(line).replace(QLatin1Char('\n'), QStringLiteral("\n      "))));
-}
-
 } // namespace
 
 int runInstall(const QStringList &args)
@@ -102,7 +92,7 @@ int runInstall(const QStringList &args)
         run.OnEmpresa = [&](const QString &empresa) {
             out(QStringLiteral("  company %1: %2\n").arg(empresa, data.BaseAlteracoes.FileName()));
         };
-        run.OnAlteracao = printOutcome;
+        run.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("    "))); };
         run.BexecClick();
         const ResumoAlteracao &r = run.Resumo();
         out(QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) done, "
