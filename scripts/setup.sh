@@ -27,5 +27,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# The build's own output goes to build/build.log; on failure its end is shown.
+mkdir -p build
+echo "Building into ./build (log: build/build.log)..."
+if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j"$(nproc)"; } >build/build.log 2>&1; then
+  tail -n 60 build/build.log
+  echo "The build failed; the whole log is build/build.log." >&2
+  exit 1
+fi
+echo "Build done."

@@ -14,6 +14,16 @@ namespace orvo {
 // AlterationRunFields.cpp and AlterationRunIndexes.cpp, the helpers they
 // share in AlterationRunHelpers.cpp.
 
+QString textoDoResumo(const ResumoAlteracao &r)
+{
+    return QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) done, "
+                          "%4 failed\n")
+        .arg(r.empresas)
+        .arg(r.empresasIgnoradas)
+        .arg(r.comExito)
+        .arg(r.comFalha);
+}
+
 QString textoDoResultado(const AlteracaoResultado &r, const QString &indent)
 {
     const QString acao = r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);

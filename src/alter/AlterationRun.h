@@ -43,7 +43,13 @@ struct ResumoAlteracao {
     int empresasIgnoradas = 0; // companies whose database file was missing
     int comExito = 0;
     int comFalha = 0;
+
+    // Whether anything failed or a company was passed over.
+    bool incompleto() const { return comFalha > 0 || empresasIgnoradas > 0; }
 };
+
+// The console's summary line of a run, with its line break.
+QString textoDoResumo(const ResumoAlteracao &resumo);
 
 // The alteration run: applies the catalogue's pending alterations to the
 // target database of every company of the data module's company list (or to

@@ -521,6 +521,8 @@ std::optional<QString> TArchiverRoot::AskText(const QString &caption, const QStr
     request.caption = caption;
     request.prompt = prompt;
     request.masked = masked;
+    request.okText = Msg(QStringLiteral("Ok"));
+    request.cancelText = Msg(QStringLiteral("Cancel"));
     return ui().input(request);
 }
 

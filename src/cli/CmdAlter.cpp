@@ -85,14 +85,8 @@ int runAlter(const QStringList &args)
     run.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("  "))); };
     run.BexecClick();
 
-    const ResumoAlteracao &r = run.Resumo();
-    out(QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) done, "
-                       "%4 failed\n")
-            .arg(r.empresas)
-            .arg(r.empresasIgnoradas)
-            .arg(r.comExito)
-            .arg(r.comFalha));
-    return r.comFalha > 0 || r.empresasIgnoradas > 0 ? ExitIncomplete : ExitOk;
+    out(textoDoResumo(run.Resumo()));
+    return run.Resumo().incompleto() ? ExitIncomplete : ExitOk;
 }
 
 } // namespace orvo::cli

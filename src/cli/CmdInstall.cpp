@@ -94,14 +94,8 @@ int runInstall(const QStringList &args)
         };
         run.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("    "))); };
         run.BexecClick();
-        const ResumoAlteracao &r = run.Resumo();
-        out(QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) done, "
-                           "%4 failed\n")
-                .arg(r.empresas)
-                .arg(r.empresasIgnoradas)
-                .arg(r.comExito)
-                .arg(r.comFalha));
-        incomplete = r.comFalha > 0 || r.empresasIgnoradas > 0;
+        out(textoDoResumo(run.Resumo()));
+        incomplete = run.Resumo().incompleto();
     };
     installer.InstallPackage(package);
     if (!installer.result().alterationRun) {

@@ -108,7 +108,7 @@ std::optional<QString> ConsoleUserInterface::readLine(bool masked)
     if (masked && isatty(fileno(m_in)) && tcgetattr(fileno(m_in), &saved) == 0) {
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
-        restore = tcsetattr(fileno(m_in), TCSAFLUSH, &quiet) == 0;
+        restore = tcsetattr(fileno(m_in), TCSANOW, &quiet) == 0;
     }
     QByteArray bytes;
     int c;
@@ -120,7 +120,7 @@ std::optional<QString> ConsoleUserInterface::readLine(bool masked)
         bytes.append(char(c));
     }
     if (restore) {
-        tcsetattr(fileno(m_in), TCSAFLUSH, &saved);
+        tcsetattr(fileno(m_in), TCSANOW, &saved);
         print(m_out, QStringLiteral("\n"));
     }
     if (!any)

@@ -36,6 +36,9 @@ struct InputRequest {
     QString prompt;
     QString initial;
     bool masked = false;
+    // Texts of the two buttons; empty: the program's "OK" and "Cancelar".
+    QString okText;
+    QString cancelText;
 };
 
 struct FileFilter {

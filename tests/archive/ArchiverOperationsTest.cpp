@@ -192,6 +192,8 @@ TEST_F(ArchiverOperations, PasswordPromptsAskConfirmAndCanBeCancelled)
     EXPECT_EQ(m_ui.inputs[0].caption, QStringLiteral("Mensagem do Sistema"));
     EXPECT_EQ(m_ui.inputs[0].prompt, QString::fromUtf8("Digite a chave de encriptação:"));
     EXPECT_TRUE(m_ui.inputs[0].masked);
+    EXPECT_EQ(m_ui.inputs[0].okText, QStringLiteral("OK"));
+    EXPECT_EQ(m_ui.inputs[0].cancelText, QStringLiteral("Cancelar"));
     EXPECT_EQ(m_ui.inputs[2].prompt, QStringLiteral("Confirme a senha:"));
     EXPECT_EQ(m_ui.texts(), (QStringList{"Senha muito curta. Utilizar, pelo menos, 10 caracteres.",
                                          QString::fromUtf8("Senha não pode ser confirmada. Digite novamente.")}));

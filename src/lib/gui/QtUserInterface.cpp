@@ -65,12 +65,16 @@ Answer QtUserInterface::ask(const Dialog &dialog)
 
 std::optional<QString> QtUserInterface::input(const InputRequest &request)
 {
-    bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), request.caption, request.prompt,
-                                         request.masked ? QLineEdit::Password : QLineEdit::Normal, request.initial, &ok);
-    if (!ok)
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(request.caption);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(request.initial);
+    dialog.setOkButtonText(request.okText.isEmpty() ? QStringLiteral("OK") : request.okText);
+    dialog.setCancelButtonText(request.cancelText.isEmpty() ? QStringLiteral("Cancelar") : request.cancelText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 std::optional<QString> QtUserInterface::chooseOpenFile(const OpenFileRequest &request)
