@@ -141,7 +141,9 @@ bool TCustomArchiver::DoAddFile(const QString &fileName)
         throw EArchiver(Msg(QStringLiteral("ArchiveIsReadOnly")));
     const bool folderEntry = ExtractFileName(fileName) == QLatin1String(".");
     const QFileInfo info(fileName);
-    if (!folderEntry && (!info.exists() || info.isDir()))
+    // Only a file (or a link to one) has bytes to store: a pipe, socket or
+    // device would block the reading or never end.
+    if (!folderEntry && !info.isFile())
         return false;
 
     TFileEntry entry;
@@ -400,8 +402,11 @@ bool TCustomArchiver::AddFolderContents(const QString &folder, bool &stopped)
     bool found = false;
     QDir dir(folder);
     const QStringList filters{m_filter == QLatin1String("*.*") ? QStringLiteral("*") : m_filter};
+    // Files and links to files; a link to nothing is no file (taken for one,
+    // it would end the addition as a file that vanished), nor are pipes,
+    // sockets and devices.
     const QFileInfoList files =
-        dir.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        dir.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     const QString archive = QFileInfo(FileName()).absoluteFilePath();
     for (const QFileInfo &file : files) {
         if (file.isDir())
@@ -417,8 +422,7 @@ bool TCustomArchiver::AddFolderContents(const QString &folder, bool &stopped)
     }
     if (Options().contains(oRecurseFolders)) {
         const QFileInfoList subfolders =
-            dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                              QDir::Unsorted);
+            dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
         for (const QFileInfo &sub : subfolders) {
             found = true;
             AddFolderContents(joinPath(folder, sub.fileName()), stopped);

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orvo;
 using namespace orvo::test;
 
@@ -82,6 +86,29 @@ TEST_F(ArchiverOperations, AddDirectoryStoresRelativeNamesAndEmptyFolders)
     writeFile(QStringLiteral("only-sub/inner/file.txt"), "f");
     b->AddDirectory(path(QStringLiteral("only-sub")));
     EXPECT_EQ(names(*b), (QStringList{".:6"}));
+}
+
+TEST_F(ArchiverOperations, AddDirectoryTakesFilesOnlyNotLinksToNothingOrPipes)
+{
+    writeFile(QStringLiteral("app/a.txt"), "a");
+    writeFile(QStringLiteral("app/sub/b.txt"), "b");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nao-existe")), path(QStringLiteral("app/quebrado"))));
+    const QString pipe = path(QStringLiteral("app/fila"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A pipe with a writer and a byte in it: opening or reading it does not
+    // block, so a pipe taken for a file shows as an entry.
+    const int holder = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::write(holder, "x", 1), 1);
+
+    auto a = packageArchiver(path(QStringLiteral("p.arc")));
+    EXPECT_TRUE(a->AddDirectory(path(QStringLiteral("app"))));
+    a->AddFile(pipe);
+    QStringList listed = names(*a);
+    a->Close();
+    ::close(holder);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"a.txt:13", "sub\\b.txt:13"}));
 }
 
 TEST_F(ArchiverOperations, OverwriteReplacesReadOnlyFileAndRestoresAttributes)
