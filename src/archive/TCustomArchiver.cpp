@@ -6,6 +6,7 @@
 #include "archive/TArchMessages.h"
 #include "lib/Abort.h"
 #include "lib/PathNames.h"
+#include "lib/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,6 +150,17 @@ bool TCustomArchiver::DoAddFile(const QString &fileName)
     TFileEntry entry;
     entry.Name = StoredName(fileName);
     entry.Segment = std::uint16_t(m_header.SegmentNumber);
+    // Names are stored in Windows-1252; a character it lacks would be stored
+    // as "?", and the entry would come out under another name, perhaps that
+    // of another file. Such a file goes through the error policy.
+    if (!isRepresentableInWindows1252(entry.Name)) {
+        try {
+            throw EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}));
+        } catch (const EArchiver &error) {
+            HandleError(error, entry);
+        }
+        return true;
+    }
     if (folderEntry) {
         const QString folder = ExtractFileDir(fileName);
         entry.Attributes = fileAttributes(folder);

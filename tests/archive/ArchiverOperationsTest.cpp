@@ -111,6 +111,37 @@ TEST_F(ArchiverOperations, AddDirectoryTakesFilesOnlyNotLinksToNothingOrPipes)
     EXPECT_EQ(listed, (QStringList{"a.txt:13", "sub\\b.txt:13"}));
 }
 
+TEST_F(ArchiverOperations, NamesWindows1252CannotHoldAreRefusedNotMangled)
+{
+    // Stored with "?" in place of "ł", the first would come out as the second.
+    const QString polish = writeFile(QString::fromUtf8("nomes/łódz.txt"), "1");
+    writeFile(QString::fromUtf8("nomes/?ódz.txt"), "2");
+    writeFile(QString::fromUtf8("nomes/Relatórios/vendas€.rtm"), "3");
+    QDir().mkpath(path(QString::fromUtf8("nomes/Łąka")));
+
+    const QString archive = path(QStringLiteral("n.arc"));
+    auto a = packageArchiver(archive);
+    a->SetErrorAction(eaAbort);
+    try {
+        a->AddFile(polish);
+        FAIL() << "added";
+    } catch (const EArchiver &error) {
+        EXPECT_EQ(error.message(), QString::fromUtf8("O nome do arquivo %1 não pode ser gravado no Arquivo "
+                                                     "(caracteres fora do Windows-1252)")
+                                       .arg(polish));
+    }
+    a->Close();
+    EXPECT_EQ(readFile(archive).size(), 273);
+
+    // Left out by the error policy, the folder's other files and folders go in.
+    a->SetErrorAction(eaContinue);
+    EXPECT_TRUE(a->AddDirectory(path(QStringLiteral("nomes"))));
+    QStringList listed = names(*a);
+    a->Close();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QString::fromUtf8("?ódz.txt:13"), QString::fromUtf8("Relatórios\\vendas€.rtm:13")}));
+}
+
 TEST_F(ArchiverOperations, OverwriteReplacesReadOnlyFileAndRestoresAttributes)
 {
     const QString source = writeFile(QStringLiteral("src/tabela.dbf"), "novo conteúdo");
