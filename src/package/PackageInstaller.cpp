@@ -74,6 +74,23 @@ void prepareApplicationFolder(const QString &a)
         QFile::remove(file.filePath());
 }
 
+// Packages carry Windows attributes, which have no execute permission: the
+// program placed in B would not run, and an update would take that
+// permission from the program it replaces. Whoever may read it may run it.
+void makeRunnable(const QString &program)
+{
+    QFile::Permissions permissions = QFile::permissions(program);
+    if (permissions & QFileDevice::ReadOwner)
+        permissions |= QFileDevice::ExeOwner;
+    if (permissions & QFileDevice::ReadUser)
+        permissions |= QFileDevice::ExeUser;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    QFile::setPermissions(program, permissions);
+}
+
 } // namespace
 
 bool isApplicationName(const QString &name)
@@ -242,6 +259,7 @@ void PackageInstaller::InstallPackage(const QString &package)
         } else if (extension == QLatin1String(".exe")) {
             const QString target = joinPath(b, f);
             moveFile(source, target);
+            makeRunnable(target);
             place(PlacedFile::Program, n, target);
             placed = true;
         } else if (extension == QLatin1String(".orvor")) {

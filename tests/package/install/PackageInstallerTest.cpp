@@ -100,6 +100,8 @@ TEST_F(PackageInstallerTest, PlacesEachItemWhereItsExtensionAndFlagsSay)
     // ".exe" into B, moved out of A.
     EXPECT_EQ(readFile(site("Vesk.exe")), "programa");
     EXPECT_FALSE(QFileInfo::exists(a + "/Vesk.exe"));
+    // The package keeps no execute permission; the program in B can run.
+    EXPECT_TRUE(QFileInfo(site("Vesk.exe")).isExecutable());
     // ".orvor" installed as a report package, for the first company.
     EXPECT_EQ(readFile(site("Base/Relatorios/Padrao/vendas.rtm")), "relatório");
     EXPECT_EQ(IniFile(site("Base/Conf/LoadFiles.Inf")).ReadString("Relatorios", "Vendas"),
