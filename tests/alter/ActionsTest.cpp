@@ -86,6 +86,25 @@ TEST_F(Actions, LookUpsAndFailuresOfSingleActions)
     EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Clientes")), QStringList({"1|Ana"}));
 }
 
+// The catalogue spells the table and a column with other capitals of
+// accented letters than the target: both are found, as Access finds them.
+TEST_F(Actions, AccentedNamesInOtherCapitals)
+{
+    const QString target = makeTarget(QStringLiteral("empresa.db"),
+                                      {QStringLiteral("Create Table Produção (Cod  Long, Descrição  Text(10))"),
+                                       QStringLiteral("Insert Into Produção Values (1, 'Pão')")},
+                                      QStringLiteral("Empresa"));
+    runCases({QStringLiteral("PRODUÇÃO")},
+             {
+                 {{.alteracao = "DESCRIÇÃO", .tamanho = 10}, "", "", true},
+                 {{.alteracao = "Situação", .tamanho = 5}, "ALTER TABLE PRODUÇÃO ADD COLUMN Situação  Text(5)\r", "", true},
+                 {{.alteracao = "SITUAÇÃO", .codAcao = 11}, "CREATE INDEX SITUAÇÃO ON PRODUÇÃO(SITUAÇÃO)\r", "", true},
+             });
+    EXPECT_EQ(columns(target, QStringLiteral("Produção")),
+              QStringList({"Cod Long", "Descrição Text(10)", "Situação Text(5)"}));
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Descrição From Produção")), QStringList({"1|Pão"}));
+}
+
 TEST_F(Actions, CreateTableMarksOnlyWhatItCreated)
 {
     const QString target = makeTarget(QStringLiteral("empresa.db"),

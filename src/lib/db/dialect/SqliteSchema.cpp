@@ -77,12 +77,19 @@ QVariant value(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 
 std::optional<Table> findTable(QSqlDatabase &db, const QString &name)
 {
-    const QList<QVariantList> found =
-        rows(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-             {name});
-    if (found.isEmpty())
-        return std::nullopt;
-    return Table{found.first().at(0).toString(), found.first().at(1).toString()};
+    // SQLite's NOCASE folds only A to Z; names are compared here as the
+    // table lists compare them, accented letters included. The name as
+    // written comes first when two tables differ only in such letters.
+    std::optional<Table> found;
+    for (const QVariantList &row :
+         rows(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'"))) {
+        const QString stored = row.value(0).toString();
+        if (stored == name)
+            return Table{stored, row.value(1).toString()};
+        if (!found && sameName(stored, name))
+            found = Table{stored, row.value(1).toString()};
+    }
+    return found;
 }
 
 Table requireTable(QSqlDatabase &db, const QString &name)

@@ -51,6 +51,27 @@ TEST_F(SchemaLists, ShowUserTablesKeysAndIndexesUnderTheirNames)
     EXPECT_EQ(query(QStringLiteral("SELECT Indice, Nome FROM zeta")), QStringList{"1|a"});
 }
 
+// Names are found without regard to case, accented letters included (SQLite
+// folds only A to Z); the statements act on the table as it is spelled.
+TEST_F(SchemaLists, NamesInOtherCapitalsWithAccentsAreFound)
+{
+    exec({QStringLiteral("Create Table Produção (Cod  Long, Descrição  Text(10))"),
+          QStringLiteral("Insert Into Produção Values (1, 'Pão')")});
+    QStringList columns;
+    for (const ColumnInfo &c : tableColumns(m_db, QStringLiteral("PRODUÇÃO")))
+        columns << c.name;
+    EXPECT_EQ(columns, (QStringList{"Cod", "Descrição"}));
+    EXPECT_TRUE(tableIndexes(m_db, QStringLiteral("produção")).isEmpty());
+    EXPECT_TRUE(tableForeignKeys(m_db, QStringLiteral("PRODUÇÃO")).isEmpty());
+    exec({QStringLiteral("ALTER TABLE PRODUÇÃO ADD COLUMN Situação  Text(5) Not Null"),
+          QStringLiteral("CREATE INDEX DESCRIÇÃO ON PRODUÇÃO(DESCRIÇÃO)")});
+    EXPECT_EQ(query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")), QStringList{"Produção"});
+    EXPECT_EQ(query(QStringLiteral("SELECT Cod, Descrição, Situação FROM Produção")), QStringList{"1|Pão|"});
+    EXPECT_EQ(tableIndexes(m_db, QStringLiteral("PRODUÇÃO")).value(0).name, QStringLiteral("DESCRIÇÃO"));
+    exec(QStringLiteral("Drop Table PRODUÇÃO"));
+    EXPECT_TRUE(userTables(m_db).isEmpty());
+}
+
 TEST_F(SchemaLists, MissingTableIsAnError)
 {
     EXPECT_THROW(tableColumns(m_db, QStringLiteral("Faltante")), EngineError);
