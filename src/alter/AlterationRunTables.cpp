@@ -91,6 +91,9 @@ bool AlterationRun::AcaoInserirDados(db::TQuery &query, const QString &tabela, c
     bool colunasLidas = false;
     qsizetype abre = -1;
     qsizetype fecha = -1;
+    // The row is done only when every insert went in; each refused one has
+    // its error line and the walk goes on.
+    bool todos = true;
     for (qsizetype i = 0; i < script.size(); ++i) {
         const QChar c = script.at(i);
         if (!colunasLidas && c == QLatin1Char(')')) {
@@ -113,9 +116,10 @@ bool AlterationRun::AcaoInserirDados(db::TQuery &query, const QString &tabela, c
             throw;
         } catch (const std::exception &) {
             RegistrarErro(QStringLiteral("Erro inserindo dados Insert Into ") + resto);
+            todos = false;
         }
     }
-    return true;
+    return todos;
 }
 
 } // namespace orvo

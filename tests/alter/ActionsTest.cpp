@@ -224,7 +224,8 @@ TEST_F(Actions, RetypeNeverLosesValues)
 TEST_F(Actions, InsertScripts)
 {
     const QString target = makeTarget(QStringLiteral("empresa.db"),
-                                      {QStringLiteral("Create Table Clientes (Cod  Long, Nome  Text(20))")},
+                                      {QStringLiteral("Create Table Clientes (Cod  Long Not Null, Nome  Text(20), "
+                                                     "Constraint CodPKey Primary Key (Cod))")},
                                       QStringLiteral("Empresa"));
     const QString erro = QStringLiteral("Erro inserindo dados Insert Into Clientes ");
     runCases({QStringLiteral("Clientes")},
@@ -234,15 +235,20 @@ TEST_F(Actions, InsertScripts)
                  {{.codAcao = 12, .script = "[3, 'C']"}, "", "", true},
                  // A "]" inside a quoted value ends the row's values; the
                  // "]" that closed them pairs with the next "[", which runs
-                 // with no values. Each failing insert is recorded.
+                 // with no values. Each failing insert is recorded, and a row
+                 // with a failed insert is not done.
                  {{.codAcao = 12, .script = "(Cod, Nome) [4, 'x]y'] [5, 'E']"}, "",
-                  erro + "(Cod, Nome) Values (4, 'x)  \r" + erro + "(Cod, Nome) Values ()  \r", true},
-                 {{.codAcao = 12, .script = "(Cod, Nome) ]6, 'F'["}, "", erro + "(Cod, Nome) Values ()  \r", true},
+                  erro + "(Cod, Nome) Values (4, 'x)  \r" + erro + "(Cod, Nome) Values ()  \r", false},
+                 {{.codAcao = 12, .script = "(Cod, Nome) ]6, 'F'["}, "", erro + "(Cod, Nome) Values ()  \r", false},
+                 // One insert of three refused (a key already there): the
+                 // others stay inserted.
+                 {{.codAcao = 12, .script = "(Cod, Nome) [7, 'G'] [1, 'Dup'] [8, 'H']"}, "",
+                  erro + "(Cod, Nome) Values (1, 'Dup')  \r", false},
                  {{.codAcao = 12, .script = "(Cod, Nome)"}, "", "", true},
                  {{.codAcao = 12, .script = ""}, "", "", true},
              });
     EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Clientes Order By Cod")),
-              QStringList({"1|A", "2|B", "3|C"}));
+              QStringList({"1|A", "2|B", "3|C", "7|G", "8|H"}));
 }
 
 TEST(SepararCampos, SplitsAtTheFirstSlash)
