@@ -136,22 +136,24 @@ TEST_F(Run, ListFromTheStartDayAndOnlyNotDone)
     makeCatalogue({QStringLiteral("Clientes")},
                   {{.alteracao = "Antes", .data = "2024-05-01T00:00:00"},
                    {.alteracao = "NoDia", .data = "2024-05-05T18:00:00"},
+                   // Written without the time, as "2024-05-05" or date('now').
+                   {.alteracao = "SemHora", .data = "2024-05-05"},
                    {.alteracao = "Depois", .data = "2024-05-09T00:00:00"}});
     clientes(QStringLiteral("a.db"), {});
     SetAliasPath(QStringLiteral("Empresa"), env.path(QStringLiteral("a.db")), MsAccess);
     openWorkspace();
-    EXPECT_EQ(listed(), QStringList({"Antes", "NoDia", "Depois"}));
+    EXPECT_EQ(listed(), QStringList({"Antes", "NoDia", "SemHora", "Depois"}));
     // Any moment of a day lists from that day's midnight on.
     run->SetD1(QDateTime(QDate(2024, 5, 5), QTime(23, 0)));
     run->D1Change();
-    EXPECT_EQ(listed(), QStringList({"NoDia", "Depois"}));
+    EXPECT_EQ(listed(), QStringList({"NoDia", "SemHora", "Depois"}));
     exec(catalogue, {QStringLiteral("Update Alteracoes Set Alterado = 1 Where Alteracao = 'Depois'")});
     run->SetChListAtualizados(true);
     run->D1Change();
-    EXPECT_EQ(listed(), QStringList({"NoDia"}));
+    EXPECT_EQ(listed(), QStringList({"NoDia", "SemHora"}));
     // Cancelar marks every row of the catalogue as not done.
     run->BCanceClick();
-    EXPECT_EQ(listed(), QStringList({"NoDia", "Depois"}));
+    EXPECT_EQ(listed(), QStringList({"NoDia", "SemHora", "Depois"}));
     EXPECT_EQ(rows(catalogue, QStringLiteral("Select Sum(Alterado) From Alteracoes")), QStringList({"0"}));
 }
 

@@ -103,6 +103,31 @@ TEST_F(OrvoSqlTest, DateValuesCoverTheWholeDayByTheirOperator)
     EXPECT_EQ(ids(), QStringLiteral("5"));
 }
 
+// Texts of a day written without the time, or with a blank before it (as
+// SQLite's date functions write them), fall on that day like the stored form.
+TEST_F(OrvoSqlTest, DatesWrittenInOtherFormsFallOnTheirDay)
+{
+    run(file, {QStringLiteral("INSERT INTO D (Id, Data) VALUES (6, '2024-03-10'), (7, '2024-03-10 08:00:00'), "
+                               "(8, '2024-03-09 22:00:00'), (9, '2024-03-11'), (10, '2024-03-10 23:59:59')")});
+    const QDateTime afternoon(QDate(2024, 3, 10), QTime(15, 30, 0));
+    struct Case {
+        const char *condition;
+        const char *ids;
+    } cases[] = {
+        {"Data >= :d", "6,7,9,10"},
+        {"Data < :d", "8"},
+        {"Data <= :d", "6,7,8,10"},
+        {"Data > :d", "9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        OrvoSql(&query, QStringLiteral("Select * From D Where Id >= 6 And ") + QString::fromUtf8(c.condition)
+                            + QStringLiteral(" Order By Id"),
+                {afternoon});
+        EXPECT_EQ(ids(), QString::fromUtf8(c.ids));
+    }
+}
+
 TEST_F(OrvoSqlTest, EmptyValuesBindZeroAndUnboundParametersStayEmpty)
 {
     OrvoSql(&query, QStringLiteral("Select * From D Where N = :n"), {QVariant()});
