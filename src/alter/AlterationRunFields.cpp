@@ -13,7 +13,8 @@ namespace orvo {
 // Two rules keep the values safe where the steps stop halfway:
 // - a TmpNewField left over by an interrupted retype or rename may hold the
 //   only copy of a column's values: it is never dropped or overwritten while
-//   it holds values (the action fails and says so);
+//   it holds values (the action fails and says so); an empty one is dropped
+//   before the action begins;
 // - a failure before the column is dropped removes the TmpNewField this
 //   action added, so the table is as it was; a failure after it leaves the
 //   values in TmpNewField and the error lines say where they are.
@@ -167,6 +168,13 @@ bool AlterationRun::AcaoRenomearCampo(const QString &texto)
     const bool sobra = CampoExiste(TmpNewField);
     if (sobra && tmpNewFieldTemDados(tabela)) {
         RegistrarErro(tmpNewFieldOcupado(tabela));
+        return false;
+    }
+    // An empty leftover goes first, as for a retype: left in place, the copy
+    // below would succeed even when New exists, and New's own values would
+    // be overwritten by Old's.
+    if (sobra && !AcaoApagarCampo(TmpNewField)) {
+        RegistrarErro(QStringLiteral("Erro Apagando campo temporario"));
         return false;
     }
     bool criouTmp = false;

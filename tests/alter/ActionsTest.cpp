@@ -221,6 +221,46 @@ TEST_F(Actions, RetypeNeverLosesValues)
     EXPECT_EQ(rows(target, QStringLiteral("Select Num, CodPai From Filho")), QStringList({"1|5"}));
 }
 
+// An empty TmpNewField left over goes first, as for a retype: the rename
+// onto a column that exists then stops at the copy, and the values of both
+// columns stay; onto a new column it proceeds.
+TEST_F(Actions, RenameKeepsTheValuesOfAnExistingColumn)
+{
+    const QString target = makeTarget(
+        QStringLiteral("empresa.db"),
+        {QStringLiteral("Create Table A (Cod  Long, Nome  Text(10), NomeCompleto  Text(40), TmpNewField  Text(255))"),
+         QStringLiteral("Insert Into A Values (1, 'Ana', 'Ana Maria', Null)"),
+         QStringLiteral("Create Table B (Cod  Long, Nome  Text(10), TmpNewField  Text(255))"),
+         QStringLiteral("Insert Into B Values (1, 'Bia', Null)")},
+        QStringLiteral("Empresa"));
+    const auto dropTmp = [](const QString &t) {
+        return QStringLiteral("Drop Index TmpNewField On %1\rALTER TABLE %1 DROP COLUMN TmpNewField\r").arg(t);
+    };
+    runCases({QStringLiteral("A"), QStringLiteral("B")},
+             {
+                 {{.codTabela = 1, .alteracao = "Nome/NomeCompleto", .codAcao = 8, .tamanho = 40},
+                  dropTmp("A") + "Update A Set TmpNewField = Nome\r",
+                  "Erro Executando Consulta Drop Index TmpNewField On A\r"
+                  "Erro Executando Consulta Update A Set TmpNewField = Nome\r",
+                  false},
+                 {{.codTabela = 2, .alteracao = "Nome/Apelido", .codAcao = 8, .tamanho = 10},
+                  dropTmp("B")
+                      + "ALTER TABLE B ADD COLUMN TmpNewField Text(255)\r"
+                        "Update B Set TmpNewField = Nome\r"
+                        "Drop Index Nome On B\r"
+                        "ALTER TABLE B DROP COLUMN Nome\r"
+                        "ALTER TABLE B ADD COLUMN Apelido  Text(10)\r"
+                        "Update B Set Apelido = TmpNewField\r"
+                        "ALTER TABLE B DROP COLUMN TmpNewField\r",
+                  "Erro Executando Consulta Drop Index TmpNewField On B\r"
+                  "Erro Executando Consulta Drop Index Nome On B\r",
+                  true},
+             });
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome, NomeCompleto From A")), QStringList({"1|Ana|Ana Maria"}));
+    EXPECT_EQ(columns(target, QStringLiteral("B")), QStringList({"Cod Long", "Apelido Text(10)"}));
+    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Apelido From B")), QStringList({"1|Bia"}));
+}
+
 TEST_F(Actions, InsertScripts)
 {
     const QString target = makeTarget(QStringLiteral("empresa.db"),
