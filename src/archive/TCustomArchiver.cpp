@@ -152,28 +152,33 @@ bool TCustomArchiver::DoAddFile(const QString &fileName)
     entry.Segment = std::uint16_t(m_header.SegmentNumber);
     // Names are stored in Windows-1252; a character it lacks would be stored
     // as "?", and the entry would come out under another name, perhaps that
-    // of another file. Such a file goes through the error policy.
-    if (!isRepresentableInWindows1252(entry.Name)) {
-        try {
-            throw EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}));
-        } catch (const EArchiver &error) {
-            HandleError(error, entry);
-        }
-        return true;
-    }
+    // of another file. Such a name goes through the error policy.
+    const bool storable = isRepresentableInWindows1252(entry.Name);
     if (folderEntry) {
         const QString folder = ExtractFileDir(fileName);
         entry.Attributes = fileAttributes(folder);
         entry.DateTime = fileDateTime(folder);
         entry.Flags = efEmptyFolder | efComplete;
+        if (!storable) {
+            try {
+                throw EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}));
+            } catch (const EArchiver &error) {
+                HandleError(error, entry);
+            }
+            return true;
+        }
         AppendEntry(entry);
         return true;
     }
     entry.Attributes = fileAttributes(fileName);
     entry.DateTime = fileDateTime(fileName);
     entry.Flags = efFile;
+    // The size shown by the error policy, also for a file refused below.
+    entry.Size = std::int32_t(qMin<qint64>(info.size(), kMaxFileSize));
     const TArchiveHeader saved = m_header;
     try {
+        if (!storable)
+            throw EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}));
         if (info.size() > kMaxFileSize)
             throw EArchiver(Msg(QStringLiteral("TooLargeFile"), {fileName}));
         entry.Size = std::int32_t(info.size());

@@ -130,6 +130,13 @@ TEST_F(ArchiverOperations, NamesWindows1252CannotHoldAreRefusedNotMangled)
                                                      "(caracteres fora do Windows-1252)")
                                        .arg(polish));
     }
+    // Asked, the person sees the file as it is named, with its size.
+    a->SetErrorAction(eaAsk);
+    m_ui.answer(Answer::Yes);
+    a->AddFile(polish);
+    ASSERT_EQ(m_ui.dialogs.size(), 1u);
+    EXPECT_TRUE(m_ui.dialogs[0].dialog.text.contains(QString::fromUtf8("\rArquivo : łódz.txt\r1 bytes")))
+        << m_ui.dialogs[0].dialog.text.toStdString();
     a->Close();
     EXPECT_EQ(readFile(archive).size(), 273);
 
