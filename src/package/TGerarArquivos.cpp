@@ -7,14 +7,18 @@
 #include "lib/gui/OrvoDisable.h"
 #include "package/ScriptEditorGlyphs.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvo {
 
@@ -234,10 +238,34 @@ void TGerarArquivos::BCopiarClick()
 {
     if (!D)
         return;
-    // The copy lets window messages run: no second build meanwhile.
+    // The copy lets window messages run: no second build meanwhile, and a
+    // close waits for the build's end.
     const DisabledWhile busy({BCopiar, BAddList, BSalva});
+    struct Building {
+        TGerarArquivos &window;
+        explicit Building(TGerarArquivos &w) : window(w) { window.m_building = true; }
+        ~Building()
+        {
+            window.m_building = false;
+            if (!std::exchange(window.m_closeDeferred, false))
+                return;
+            // The MDI frame, whose close frees the window with it.
+            QWidget *frame = qobject_cast<QMdiSubWindow *>(window.parentWidget());
+            QMetaObject::invokeMethod(frame ? frame : &window, &QWidget::close, Qt::QueuedConnection);
+        }
+    } building(*this);
     PackageBuilder builder(*D);
     m_lastBuild = builder.build(rows(), CbDestino->currentText());
+}
+
+void TGerarArquivos::closeEvent(QCloseEvent *event)
+{
+    if (m_building) {
+        m_closeDeferred = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace orvo

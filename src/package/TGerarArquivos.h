@@ -60,6 +60,11 @@ public:
     // What the last "Copiar" did.
     const PackageBuild &lastBuild() const { return m_lastBuild; }
 
+protected:
+    // The build lets window messages run: a close asked meanwhile waits
+    // until it is over, so that the build never works on a freed window.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
@@ -67,6 +72,8 @@ private:
     void ArquivosCellChanged(int row, int column);
 
     bool m_filling = false;
+    bool m_building = false;
+    bool m_closeDeferred = false;
     PackageBuild m_lastBuild;
 };
 

@@ -207,6 +207,46 @@ TEST_F(ScriptEditor, CopiarBuildsThePackageWithTheButtonsDisabled)
     EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
 }
 
+TEST_F(ScriptEditor, ClosingTheEditorDuringCopiarWaitsForTheBuild)
+{
+    // The build gives the message loop its turns; the person closes the
+    // editor's window meanwhile.
+    class ClosingUserInterface : public ScriptedUserInterface {
+    public:
+        QPointer<QMdiSubWindow> frame;
+        bool closed = false;
+        void processEvents() override
+        {
+            if (frame && !closed) {
+                closed = true; // a click on the close box, an event of its own
+                QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+            }
+            QCoreApplication::processEvents();
+        }
+    } closing;
+    ScopedUi scoped(closing);
+    TMains mains;
+    mains.show();
+    data.setDispatchWindows(&mains);
+    writeStampedFile(env.root() + "/app/Vesk.exe", patternBytes(200000), QDateTime::currentDateTime());
+    data.DispatchFile(env.writeFile("Scripts/Vesk.upd", "[Information]\r\nCompatedFileName=Pacote\r\n["
+                                                         + env.root().toUtf8() + "/app/Vesk.exe]\r\n"));
+    ASSERT_EQ(mains.MdiArea()->subWindowList().size(), 1);
+    closing.frame = mains.MdiArea()->subWindowList().front();
+    QPointer<TGerarArquivos> editor = qobject_cast<TGerarArquivos *>(closing.frame->widget());
+    ASSERT_TRUE(editor);
+    editor->CbDestino->setCurrentText(env.root() + "/Saida");
+
+    QTest::mouseClick(editor->BCopiar, Qt::LeftButton);
+    EXPECT_TRUE(closing.closed); // during the build
+    ASSERT_TRUE(editor);         // still there when the build ended
+    EXPECT_EQ(editor->lastBuild().packageFile, env.root() + "/Saida/Pacote.OrvoSUpd");
+    EXPECT_EQ(closing.texts(), QStringList{"Copia Terminada"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor; })); // then it closes
+    EXPECT_TRUE(mains.MdiArea()->subWindowList().isEmpty());
+    data.setDispatchWindows(nullptr);
+}
+
 TEST_F(ScriptEditor, TheMainWindowOpensOneEditor)
 {
     TMains mains;
