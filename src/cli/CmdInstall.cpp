@@ -7,6 +7,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/CurrentDataModule.h"
+#include "cli/PromptsNeedTerminal.h"
 #include "lib/UserInterface.h"
 #include "package/PackageInstaller.h"
 
@@ -68,6 +69,7 @@ int runInstall(const QStringList &args)
 
     TD data;
     CurrentDataModule current(data);
+    PromptsNeedTerminal prompts;
     PackageInstaller installer(data);
     bool incomplete = false;
 

@@ -5,6 +5,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/CurrentDataModule.h"
+#include "cli/PromptsNeedTerminal.h"
 #include "package/ReportPackageInstaller.h"
 
 namespace orvo::cli {
@@ -28,6 +29,7 @@ int runInstallReport(const QStringList &args)
 
     TD data;
     CurrentDataModule current(data);
+    PromptsNeedTerminal prompts;
     const ReportInstallation r = InstallReportPackage(data, parser.positionalArguments().at(0));
     switch (r.outcome) {
     case ReportInstallation::Installed:

@@ -88,6 +88,15 @@ TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
     run = runOrvo({"install-report", reportPackage("novo.orvor", reportLines("0", "0", "1"))});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.startsWith("kept ")) << run.out.toStdString();
+
+    // An encrypted report package asks for its password: with no terminal to
+    // answer, the command says what was asked instead of ending in silence.
+    const QString encrypted = writePackage(
+        "cifrado.orvor", {stage("DadosReport.txt", reportLines().join("\r\n").toUtf8() + "\r\n"),
+                          stage("vendas.rtm", "relatório")});
+    run = runOrvo({"install-report", encrypted});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("(no terminal to answer)")) << run.err.toStdString();
 }
 
 } // namespace
