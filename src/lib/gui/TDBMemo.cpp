@@ -9,6 +9,9 @@ namespace orvo {
 
 TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Tab moves on to the next control, as in the platform's memo: a tab
+    // character is never typed into the field by leaving the memo.
+    setTabChangesFocus(true);
     m_link.OnDataChange = [this] { showField(); };
     m_link.OnStateChange = [this] { updateState(); };
     m_link.OnUpdateData = [this] {

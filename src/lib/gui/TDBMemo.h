@@ -8,7 +8,8 @@ namespace orvo {
 
 // Data-aware memo: the text of one field of the data source's current row,
 // several lines. Typing puts the dataset into edit; the text is written into
-// the field when the memo is left and before the row is posted.
+// the field when the memo is left and before the row is posted. Tab and
+// Shift+Tab move the focus on, as in every other control.
 class TDBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -167,6 +167,17 @@ TEST_F(DataControlsTest, TheMemoWritesItsLinesIntoTheField)
               QStringLiteral("Linha\ndois"));
 }
 
+TEST_F(DataControlsTest, TabLeavesTheMemoWithoutTypingIntoIt)
+{
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        memo->setFocus();
+        QTest::keyClick(memo, key);
+        EXPECT_NE(QApplication::focusWidget(), memo) << key;
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("Bia"));
+        EXPECT_EQ(itens.State(), db::dsBrowse);
+    }
+}
+
 class TCloseTestForm : public MdiChildForm {
     Q_OBJECT
 public:
