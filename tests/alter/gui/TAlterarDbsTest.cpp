@@ -205,7 +205,7 @@ TEST_F(Window, ClosingAndButtonsWaitForTheRun)
     // Still there until the run has returned; then it closes.
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->closeDeferred() || window->isVisible());
-    QTRY_VERIFY(!window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }));
 }
 
 TEST_F(Window, OpenedByTheMenuTheButtonAndADbuFile)
@@ -231,7 +231,7 @@ TEST_F(Window, OpenedByTheMenuTheButtonAndADbuFile)
     EXPECT_EQ(windows().size(), 1);
     EXPECT_EQ(turns.dialogs.size(), 1u);
     windows().front()->close();
-    QTRY_VERIFY(windows().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows().isEmpty(); }));
 
     // A ".dbu" file: its databases, the window, the run.
     makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60}});
