@@ -207,6 +207,19 @@ private:
     bool nomeListado(db::TDataSet &lista, const QString &nome);
     bool tmpNewFieldTemDados(const QString &tabela);
     bool apagarTmpNewField(const QString &tabela);
+    // An index or key of a table as its list shows it.
+    struct IndiceListado {
+        QString nome;
+        QString campos; // ";"-separated
+        bool unico = false;
+        bool primario = false;
+    };
+    std::optional<IndiceListado> indiceListado(const QString &tabela, const QString &nome);
+    // The index that ApagarIndiceCampo drops for the column, when there is one.
+    std::optional<IndiceListado> indiceDoCampo(const QString &tabela, const QString &coluna);
+    // Makes the index again when it is no longer listed (a column drop that
+    // was refused after its index had been dropped).
+    void restaurarIndice(const QString &tabela, const std::optional<IndiceListado> &indice);
 
     TD &m_d;
     QDateTime m_d1;

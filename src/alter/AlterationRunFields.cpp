@@ -16,7 +16,8 @@ namespace orvo {
 //   it holds values (the action fails and says so); an empty one is dropped
 //   before the action begins;
 // - a failure before the column is dropped removes the TmpNewField this
-//   action added, so the table is as it was; a failure after it leaves the
+//   action added and makes the column's index again when it had been
+//   dropped, so the table is as it was; a failure after it leaves the
 //   values in TmpNewField and the error lines say where they are.
 // A column flagged as key or indexed gets its key or index only once its
 // values are back: a key made on the empty new column would be refused on
@@ -49,8 +50,14 @@ bool AlterationRun::AcaoApagarCampo(const QString &nome)
         return false;
     }
     if (CampoExiste(nome)) {
+        const std::optional<IndiceListado> indice = indiceDoCampo(tabela, nome);
         ApagarIndiceCampo(tabela, nome);
-        return ExecutarSql(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" DROP COLUMN ") + nome);
+        if (ExecutarSql(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" DROP COLUMN ") + nome))
+            return true;
+        // The column stays: so does its index.
+        if (CampoExiste(nome))
+            restaurarIndice(tabela, indice);
+        return false;
     }
     RegistrarErro(QStringLiteral("Campo Não encontrado \"") + nome + QStringLiteral("\" na tabela ") + tabela);
     return false;
@@ -120,12 +127,16 @@ bool AlterationRun::AcaoAlterarTipo(const QString &nome)
         apagarTmpNewField(tabela);
         return false;
     }
+    const std::optional<IndiceListado> indice = indiceDoCampo(tabela, nome);
     ApagarIndiceCampo(tabela, nome);
     if (!AcaoApagarCampo(nome)) {
         RegistrarErro(QStringLiteral("Erro apagando campo ") + nome);
-        // The column is still there with its values: the copy goes.
-        if (CampoExiste(nome))
+        // The column is still there with its values: its index comes back
+        // and the copy goes.
+        if (CampoExiste(nome)) {
+            restaurarIndice(tabela, indice);
             apagarTmpNewField(tabela);
+        }
         return false;
     }
     const bool comIndice =

@@ -52,6 +52,45 @@ bool AlterationRun::IndiceExiste(const QString &x)
     return nomeListado(m_d.RxFields, nome);
 }
 
+std::optional<AlterationRun::IndiceListado> AlterationRun::indiceListado(const QString &tabela, const QString &nome)
+{
+    ReconectarBase();
+    if (!tabelaListada(tabela))
+        return std::nullopt;
+    m_d.RxFields.Close();
+    m_d.RxFields.SetItemType(db::dtIndices);
+    m_d.RxFields.SetTableName(tabela);
+    m_d.RxFields.Open();
+    if (!nomeListado(m_d.RxFields, nome))
+        return std::nullopt;
+    return IndiceListado{m_d.RxFields.FieldByName(QStringLiteral("NAME"))->AsString(),
+                         m_d.RxFields.FieldByName(QStringLiteral("FIELDS"))->AsString(),
+                         m_d.RxFields.FieldByName(QStringLiteral("UNIQUE"))->AsBoolean(),
+                         m_d.RxFields.FieldByName(QStringLiteral("PRIMARY"))->AsBoolean()};
+}
+
+std::optional<AlterationRun::IndiceListado> AlterationRun::indiceDoCampo(const QString &tabela, const QString &coluna)
+{
+    // The name ApagarIndiceCampo takes: the key's or index's name for the
+    // row, else the column's.
+    if (std::optional<IndiceListado> indice = indiceListado(tabela, NomeIndice(coluna)))
+        return indice;
+    return indiceListado(tabela, coluna);
+}
+
+void AlterationRun::restaurarIndice(const QString &tabela, const std::optional<IndiceListado> &indice)
+{
+    if (!indice || indiceListado(tabela, indice->nome))
+        return;
+    const QString campos = QString(indice->campos).replace(QLatin1Char(';'), QLatin1Char(','));
+    if (indice->primario)
+        ExecutarSql(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" add CONSTRAINT ") + indice->nome
+                    + QStringLiteral(" PRIMARY KEY (") + campos + QLatin1Char(')'));
+    else
+        ExecutarSql((indice->unico ? QStringLiteral("CREATE unique INDEX ") : QStringLiteral("CREATE INDEX "))
+                    + indice->nome + QStringLiteral(" ON ") + tabela + QLatin1Char('(') + campos + QLatin1Char(')'));
+}
+
 void AlterationRun::ApagarIndice(const QString &x)
 {
     ExecutarSql(QStringLiteral("DROP INDEX ") + NomeIndice(x) + QStringLiteral(" ON ") + NomeTabela());

@@ -221,6 +221,43 @@ TEST_F(Actions, RetypeNeverLosesValues)
     EXPECT_EQ(rows(target, QStringLiteral("Select Num, CodPai From Filho")), QStringList({"1|5"}));
 }
 
+// A column that cannot be dropped (a foreign key uses it) keeps the index
+// that was dropped before the attempt: the drop, the retype and the rename
+// fail and leave the table as it was.
+TEST_F(Actions, RefusedColumnDropKeepsTheIndex)
+{
+    const QString target = makeTarget(
+        QStringLiteral("empresa.db"),
+        {QStringLiteral("Create Table Clientes (Cod  Long Not Null, Constraint CodPKey Primary Key (Cod))"),
+         QStringLiteral("Insert Into Clientes Values (1)"),
+         QStringLiteral("Create Table Pedidos (Num  Long, CodCliente  Long)"),
+         QStringLiteral("Insert Into Pedidos Values (10, 1)"),
+         QStringLiteral("CREATE unique INDEX CodCliente ON Pedidos(CodCliente)"),
+         QStringLiteral("Alter Table Pedidos Add CONSTRAINT PedidosClientesCodCliente FOREIGN KEY (CodCliente) "
+                        "REFERENCES Clientes(Cod)")},
+        QStringLiteral("Empresa"));
+    const QString schema = QStringLiteral("Select name, sql From sqlite_master Where tbl_name = 'Pedidos' Order By name");
+    const QStringList before = rows(target, schema);
+    const QString drop = QStringLiteral("Drop Index CodCliente On Pedidos\r");
+    const QString dropColumn = QStringLiteral("ALTER TABLE Pedidos DROP COLUMN CodCliente\r");
+    const QString restore = QStringLiteral("CREATE unique INDEX CodCliente ON Pedidos(CodCliente)\r");
+    const QString copy = QStringLiteral("ALTER TABLE Pedidos ADD COLUMN TmpNewField Text(255)\r"
+                                        "Update Pedidos Set TmpNewField = CodCliente\r");
+    const QString dropTmp = QStringLiteral("ALTER TABLE Pedidos DROP COLUMN TmpNewField\r");
+    const QString erro = QStringLiteral("Erro Executando Consulta ");
+    runCases({QStringLiteral("Pedidos")},
+             {
+                 {{.alteracao = "CodCliente", .codAcao = 7}, drop + dropColumn + restore, erro + dropColumn, false},
+                 {{.alteracao = "CodCliente", .codAcao = 4, .tamanho = 10},
+                  copy + drop + drop + dropColumn + restore + dropTmp,
+                  erro + drop + erro + dropColumn + "Erro apagando campo CodCliente\r", false},
+                 {{.alteracao = "CodCliente/Cliente", .codAcao = 8, .tipo = 3}, copy + drop + dropColumn + restore + dropTmp,
+                  erro + dropColumn, false},
+             });
+    EXPECT_EQ(rows(target, schema), before);
+    EXPECT_EQ(rows(target, QStringLiteral("Select * From Pedidos")), QStringList({"10|1"}));
+}
+
 // An empty TmpNewField left over goes first, as for a retype: the rename
 // onto a column that exists then stops at the copy, and the values of both
 // columns stay; onto a new column it proceeds.
