@@ -48,6 +48,34 @@ QString existingItem(const ScriptItem &item)
     return *path;
 }
 
+// The installer takes the first script (".upd", compared as it compares
+// it) of a package for the package's own, and never places a script as an
+// item: a script among the items would take the place of the package's.
+bool isScript(const QString &name)
+{
+    return ExtractFileExt(name) == QLatin1String(".upd");
+}
+
+// Leaves the scripts inside listed folders out of the package while the
+// items are added.
+class ScriptsLeftOut {
+public:
+    explicit ScriptsLeftOut(TArchiver &archive) : m_archive(archive), m_previous(archive.OnAddFile)
+    {
+        archive.OnAddFile = [](TCustomArchiver &, TFileEntry &entry, bool &accept) {
+            if (isScript(entry.Name))
+                accept = false;
+        };
+    }
+    ~ScriptsLeftOut() { m_archive.OnAddFile = m_previous; }
+    ScriptsLeftOut(const ScriptsLeftOut &) = delete;
+    ScriptsLeftOut &operator=(const ScriptsLeftOut &) = delete;
+
+private:
+    TArchiver &m_archive;
+    TCustomArchiver::AddFileEvent m_previous;
+};
+
 void checkPackageName(const QString &name)
 {
     if (name.isEmpty())
@@ -98,8 +126,12 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
         target = localPath(destination).value_or(QString());
         if (target.isEmpty())
             refuseUnknownDrive(destination);
-        for (const ScriptItem &item : items)
-            existingItem(item);
+        for (const ScriptItem &item : items) {
+            const QString path = existingItem(item);
+            if (isScript(path) && !QFileInfo(path).isDir())
+                FailWith({QStringLiteral("Um script de atualização (.upd) não pode ser item do pacote ->"),
+                          item.Arquivo});
+        }
     } else {
         target = driveFolder(destination);
         if (target.isEmpty())
@@ -132,15 +164,18 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
         FailWith({QStringLiteral("Não foi possível excluir o pacote anterior ->"), result.packageFile});
 
     ClosesArchive closes(compact);
-    for (const ScriptItem &item : items) {
-        const QString path = existingItem(item);
-        ui().status(item.Arquivo);
-        compact.Open();
-        if (QFileInfo(path).isDir())
-            compact.AddDirectory(path);
-        else
-            compact.AddFile(path);
-        compact.Close();
+    {
+        ScriptsLeftOut scriptsLeftOut(compact);
+        for (const ScriptItem &item : items) {
+            const QString path = existingItem(item);
+            ui().status(item.Arquivo);
+            compact.Open();
+            if (QFileInfo(path).isDir())
+                compact.AddDirectory(path);
+            else
+                compact.AddFile(path);
+            compact.Close();
+        }
     }
     compact.Open();
     compact.AddFile(m_data.ScriptFileName);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -179,6 +181,7 @@ TEST_F(Builder, PacksTheItemsTheScriptAndTheVersionFile)
 TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
 {
     makeApplication();
+    env.writeFile("w/App/Antigo.upd", "[Information]\r\nAplicativo=Outro\r\n");
     const QString old = env.writeFile("Saida/Pacote.OrvoSUpd", "pacote antigo");
     const QString saida = env.root() + "/Saida";
     struct Case {
@@ -195,6 +198,9 @@ TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
          {"Arquivo não encontrado ->", "W:\\App\\Bin\\Falta.dll"}},
         {"an item on an unknown drive", "Pacote", {{"Q:\\App\\x.exe", "", "", ""}}, saida,
          {"Arquivo não encontrado ->", "Q:\\App\\x.exe"}},
+        {"a script as an item: the installer would follow it", "Pacote",
+         {kItems[0], {"W:\\App\\Antigo.upd", "", "", ""}}, saida,
+         {"Um script de atualização (.upd) não pode ser item do pacote ->", "W:\\App\\Antigo.upd"}},
         {"an unknown drive as destination", "Pacote", kItems, "Q:\\Pacotes", {"Unidade não encontrada ->", "Q:\\Pacotes"}},
         {"an unknown drive to copy to", "Pacote", kItems, "Q:", {"Unidade não encontrada ->", "Q:"}},
         {"no destination", "Pacote", kItems, "", {"Unidade não encontrada ->", ""}},
@@ -225,6 +231,20 @@ TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
     dialogs.clear();
     EXPECT_THROW(PackageBuilder(*data).build(kItems, saida), EAbort);
     EXPECT_EQ(dialogs.lastText(), JoinValues({"Nenhum script de atualização aberto"}));
+}
+
+TEST_F(Builder, ScriptsInsideAListedFolderAreLeftOut)
+{
+    // The installer takes the first script of a package for its own.
+    makeApplication();
+    env.writeFile("w/App/Relatorios/Antigo.upd", "[Information]\r\nAplicativo=Outro\r\n");
+    env.writeFile("w/App/Relatorios/Maiusculas.UPD", "não é um script para o instalador");
+    const ScriptItems rows = useScript("Pacote", {kItems[1]});
+    const PackageBuild build = PackageBuilder(*data).build(rows, env.root() + "/Saida");
+    QStringList names = namesOf(entriesOf(build.packageFile));
+    EXPECT_EQ(names.filter(QRegularExpression("\\.upd$")), QStringList{"Vesk.upd"});
+    EXPECT_TRUE(names.contains("Maiusculas.UPD"));
+    EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"Vesk.upd", "Dados.ver"}));
 }
 
 TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
