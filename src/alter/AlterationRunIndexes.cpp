@@ -122,20 +122,29 @@ bool AlterationRun::AcaoCriarIndice(const QString &nome)
                 {true, campo(QStringLiteral("CodTabela"))->Value()});
         colunas = juntarAlteracoes(m_d.Aux, QLatin1Char(','));
     }
-    // An existing index or key is dropped before it is made again.
-    if (IndiceExiste(colunas))
+    // An existing index or key is dropped before it is made again; when the
+    // new one is refused (a unique index over repeated values), the old one
+    // comes back.
+    const std::optional<IndiceListado> anterior = indiceListado(NomeTabela(), NomeIndice(colunas));
+    if (anterior)
         ApagarIndice(colunas);
     try {
         ReconectarBase();
         const QString tabela = NomeTabela();
+        QString sql;
         if (chave)
-            return ExecutarSql(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" add CONSTRAINT ") + indice
-                               + QStringLiteral(" PRIMARY KEY (") + colunas + QLatin1Char(')'));
-        if (campo(QStringLiteral("CodAcao"))->AsInteger() == 14)
-            return ExecutarSql(QStringLiteral("CREATE unique INDEX ") + indice + QStringLiteral(" ON ") + tabela
-                               + QLatin1Char('(') + colunas + QLatin1Char(')'));
-        return ExecutarSql(QStringLiteral("CREATE INDEX ") + indice + QStringLiteral(" ON ") + tabela + QLatin1Char('(')
-                           + colunas + QLatin1Char(')'));
+            sql = QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" add CONSTRAINT ") + indice
+                + QStringLiteral(" PRIMARY KEY (") + colunas + QLatin1Char(')');
+        else if (campo(QStringLiteral("CodAcao"))->AsInteger() == 14)
+            sql = QStringLiteral("CREATE unique INDEX ") + indice + QStringLiteral(" ON ") + tabela + QLatin1Char('(')
+                + colunas + QLatin1Char(')');
+        else
+            sql = QStringLiteral("CREATE INDEX ") + indice + QStringLiteral(" ON ") + tabela + QLatin1Char('(') + colunas
+                + QLatin1Char(')');
+        if (ExecutarSql(sql))
+            return true;
+        restaurarIndice(tabela, anterior);
+        return false;
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &) {

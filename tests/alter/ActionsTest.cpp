@@ -258,6 +258,26 @@ TEST_F(Actions, RefusedColumnDropKeepsTheIndex)
     EXPECT_EQ(rows(target, QStringLiteral("Select * From Pedidos")), QStringList({"10|1"}));
 }
 
+// An index made again over an existing one: when the new one is refused
+// (a unique index over repeated values), the old one comes back.
+TEST_F(Actions, RefusedIndexKeepsTheOneItReplaces)
+{
+    const QString target = makeTarget(QStringLiteral("empresa.db"),
+                                      {QStringLiteral("Create Table Clientes (Cod  Long, Nome  Text(10))"),
+                                       QStringLiteral("Insert Into Clientes Values (1, 'Ana')"),
+                                       QStringLiteral("Insert Into Clientes Values (2, 'Ana')"),
+                                       QStringLiteral("CREATE INDEX Nome ON Clientes(Nome)")},
+                                      QStringLiteral("Empresa"));
+    const QString schema = QStringLiteral("Select name, sql From sqlite_master Where tbl_name = 'Clientes' Order By name");
+    const QStringList before = rows(target, schema);
+    const QString unique = QStringLiteral("CREATE unique INDEX Nome ON Clientes(Nome)\r");
+    runCases({QStringLiteral("Clientes")},
+             {{{.alteracao = "Nome", .codAcao = 14},
+               "DROP INDEX Nome ON Clientes\r" + unique + "CREATE INDEX Nome ON Clientes(Nome)\r",
+               "Erro Executando Consulta " + unique, false}});
+    EXPECT_EQ(rows(target, schema), before);
+}
+
 // An empty TmpNewField left over goes first, as for a retype: the rename
 // onto a column that exists then stops at the copy, and the values of both
 // columns stay; onto a new column it proceeds.
