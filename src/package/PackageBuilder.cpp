@@ -11,9 +11,13 @@
 #include "package/DrivePaths.h"
 #include "package/ReplicateFile.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+
+#include <map>
 
 namespace orvo {
 
@@ -76,6 +80,55 @@ private:
     TCustomArchiver::AddFileEvent m_previous;
 };
 
+// The files a listed folder puts into the package, by bare name (the first
+// path of each name), walked as the archive component walks it: files and
+// links to files, hidden ones too, subfolders but not links to folders,
+// scripts left out.
+QHash<QString, QString> folderFiles(const QString &folder)
+{
+    QHash<QString, QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file = it.nextFileInfo();
+        if (!isScript(file.fileName()) && !files.contains(file.fileName()))
+            files.insert(file.fileName(), file.filePath());
+    }
+    return files;
+}
+
+// The installer unpacks every file of a package under its bare name into one
+// folder, so of the entries of one name the last one is what every section
+// of that name places. A listed file that a later entry would replace is
+// refused: its section would place the other file.
+void checkListedFilesStayApart(const ScriptItems &items)
+{
+    std::vector<QString> paths;
+    for (const ScriptItem &item : items)
+        paths.push_back(existingItem(item));
+    std::map<std::size_t, QHash<QString, QString>> folders;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (QFileInfo(paths[i]).isDir())
+            continue;
+        const QString name = ExtractFileName(paths[i]);
+        QString later;
+        for (std::size_t j = i + 1; j < items.size() && later.isEmpty(); ++j) {
+            if (!QFileInfo(paths[j]).isDir()) {
+                if (ExtractFileName(paths[j]) == name)
+                    later = paths[j];
+                continue;
+            }
+            if (!folders.count(j))
+                folders[j] = folderFiles(paths[j]);
+            later = folders[j].value(name);
+        }
+        if (later.isEmpty() && name == kVersionFile)
+            later = kVersionFile;
+        if (!later.isEmpty())
+            FailWith({QStringLiteral("Nome de arquivo repetido no pacote ->"), items[i].Arquivo, QStringLiteral("\r"),
+                      QStringLiteral("seria substituído na instalação por"), later});
+    }
+}
+
 void checkPackageName(const QString &name)
 {
     if (name.isEmpty())
@@ -132,6 +185,7 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
                 FailWith({QStringLiteral("Um script de atualização (.upd) não pode ser item do pacote ->"),
                           item.Arquivo});
         }
+        checkListedFilesStayApart(items);
     } else {
         target = driveFolder(destination);
         if (target.isEmpty())

@@ -34,7 +34,9 @@ struct PackageBuild {
 // make a wrong package is refused, with a message and the silent abort,
 // before anything changes: no script, a script without a valid
 // CompatedFileName, an unknown drive, a listed file or folder that does not
-// exist, a listed script (".upd"), an old package that cannot be deleted.
+// exist, a listed script (".upd"), a listed file that a later entry of the
+// same bare name would replace at installation, an old package that cannot
+// be deleted.
 // Scripts inside listed folders are left out: the installer would take the
 // first of them for the package's own script.
 class PackageBuilder {

@@ -247,6 +247,46 @@ TEST_F(Builder, ScriptsInsideAListedFolderAreLeftOut)
     EXPECT_EQ(names.mid(names.size() - 2), (QStringList{"Vesk.upd", "Dados.ver"}));
 }
 
+TEST_F(Builder, RefusesAListedFileThatALaterEntryOfItsNameWouldReplace)
+{
+    // The installer unpacks every file under its bare name: a later entry of
+    // the same name takes the listed file's place, and the file's section
+    // places the other one.
+    makeApplication();
+    env.writeFile("w/App/Base/cfg.ini", "da base");
+    env.writeFile("w/App/Lib/cfg.ini", "da biblioteca");
+    env.writeFile("w/App/Outros/vendas.rtm", "outro relatório");
+    env.writeFile("w/App/Versao/Dados.ver", "1.3\r\n");
+    const QString w = env.root() + "/w/App";
+    const ScriptItem base{"W:\\App\\Base\\cfg.ini", "S", "", ""}, lib{"W:\\App\\Lib\\cfg.ini", "", "", "S"},
+        vendas{"W:\\App\\Outros\\vendas.rtm", "", "", ""}, versao{"W:\\App\\Versao\\Dados.ver", "", "", ""};
+    const QString saida = env.root() + "/Saida";
+    struct Case {
+        const char *what;
+        ScriptItems items;
+        QStringList message; // empty: built
+    } cases[] = {
+        {"a later file", {base, kItems[0], lib}, {"W:\\App\\Base\\cfg.ini", w + "/Lib/cfg.ini"}},
+        {"a file of a later folder", {vendas, kItems[1]}, {"W:\\App\\Outros\\vendas.rtm", w + "/Relatorios/vendas.rtm"}},
+        {"the version file", {versao}, {"W:\\App\\Versao\\Dados.ver", "Dados.ver"}},
+        {"the later one wins: it is the one listed", {kItems[1], vendas}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptItems rows = useScript("Pacote", c.items);
+        dialogs.clear();
+        if (c.message.isEmpty()) {
+            PackageBuilder(*data).build(rows, saida);
+            EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
+            continue;
+        }
+        EXPECT_THROW(PackageBuilder(*data).build(rows, saida), EAbort);
+        EXPECT_EQ(dialogs.lastText(), JoinValues({"Nome de arquivo repetido no pacote ->", c.message[0], "\r",
+                                                  "seria substituído na instalação por", c.message[1]}));
+        EXPECT_FALSE(QFile::exists(saida + "/Pacote.OrvoSUpd"));
+    }
+}
+
 TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
 {
     makeApplication();
