@@ -80,17 +80,16 @@ private:
     TCustomArchiver::AddFileEvent m_previous;
 };
 
-// The files a listed folder puts into the package, by bare name (the first
-// path of each name), walked as the archive component walks it: files and
-// links to files, hidden ones too, subfolders but not links to folders,
-// scripts left out.
-QHash<QString, QString> folderFiles(const QString &folder)
+// The files a listed folder puts into the package, by bare name, walked as
+// the archive component walks it: files and links to files, hidden ones too,
+// subfolders but not links to folders, scripts left out.
+QMultiHash<QString, QString> folderFiles(const QString &folder)
 {
-    QHash<QString, QString> files;
+    QMultiHash<QString, QString> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo file = it.nextFileInfo();
-        if (!isScript(file.fileName()) && !files.contains(file.fileName()))
+        if (!isScript(file.fileName()))
             files.insert(file.fileName(), file.filePath());
     }
     return files;
@@ -98,28 +97,32 @@ QHash<QString, QString> folderFiles(const QString &folder)
 
 // The installer unpacks every file of a package under its bare name into one
 // folder, so of the entries of one name the last one is what every section
-// of that name places. A listed file that a later entry would replace is
-// refused: its section would place the other file.
+// of that name places. A listed file that a later entry (another file of the
+// same name) would replace is refused: its section would place the other
+// file.
 void checkListedFilesStayApart(const ScriptItems &items)
 {
     std::vector<QString> paths;
     for (const ScriptItem &item : items)
         paths.push_back(existingItem(item));
-    std::map<std::size_t, QHash<QString, QString>> folders;
+    std::map<std::size_t, QMultiHash<QString, QString>> folders;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (QFileInfo(paths[i]).isDir())
             continue;
         const QString name = ExtractFileName(paths[i]);
+        auto replaces = [&](const QString &other) { return !isSameFile(other, paths[i]); };
         QString later;
         for (std::size_t j = i + 1; j < items.size() && later.isEmpty(); ++j) {
             if (!QFileInfo(paths[j]).isDir()) {
-                if (ExtractFileName(paths[j]) == name)
+                if (ExtractFileName(paths[j]) == name && replaces(paths[j]))
                     later = paths[j];
                 continue;
             }
             if (!folders.count(j))
                 folders[j] = folderFiles(paths[j]);
-            later = folders[j].value(name);
+            for (const QString &file : folders[j].values(name))
+                if (replaces(file))
+                    later = file;
         }
         if (later.isEmpty() && name == kVersionFile)
             later = kVersionFile;

@@ -270,6 +270,7 @@ TEST_F(Builder, RefusesAListedFileThatALaterEntryOfItsNameWouldReplace)
         {"a file of a later folder", {vendas, kItems[1]}, {"W:\\App\\Outros\\vendas.rtm", w + "/Relatorios/vendas.rtm"}},
         {"the version file", {versao}, {"W:\\App\\Versao\\Dados.ver", "Dados.ver"}},
         {"the later one wins: it is the one listed", {kItems[1], vendas}, {}},
+        {"the same file again in a later folder", {{"W:\\App\\Relatorios\\vendas.rtm", "", "", ""}, kItems[1]}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
