@@ -205,7 +205,9 @@ private:
     void registrarLogDeAtualizacao();
     bool tabelaListada(const QString &nome);
     bool nomeListado(db::TDataSet &lista, const QString &nome);
-    bool tmpNewFieldTemDados(const QString &tabela);
+    // Whether TmpNewField holds values; none, after its error line, when the
+    // table cannot be read.
+    std::optional<bool> tmpNewFieldTemDados(const QString &tabela);
     bool apagarTmpNewField(const QString &tabela);
     // An index or key of a table as its list shows it.
     struct IndiceListado {

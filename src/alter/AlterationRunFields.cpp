@@ -1,6 +1,7 @@
 #include "alter/AlterationRun.h"
 
 #include "app/TD.h"
+#include "lib/Abort.h"
 #include "lib/db/OrvoSql.h"
 
 namespace orvo {
@@ -63,14 +64,25 @@ bool AlterationRun::AcaoApagarCampo(const QString &nome)
     return false;
 }
 
-bool AlterationRun::tmpNewFieldTemDados(const QString &tabela)
+std::optional<bool> AlterationRun::tmpNewFieldTemDados(const QString &tabela)
 {
     db::TQuery &contagem = m_d.ExecAlteracao;
-    OrvoSql(&contagem, QStringLiteral("Select Count(*) As Quantos From ") + tabela + QStringLiteral(" Where ")
-                           + TmpNewField + QStringLiteral(" Is Not Null"));
-    const bool temDados = contagem.FieldByName(QStringLiteral("Quantos"))->AsInteger() > 0;
-    contagem.Close();
-    return temDados;
+    const QString sql = QStringLiteral("Select Count(*) As Quantos From ") + tabela + QStringLiteral(" Where ")
+        + TmpNewField + QStringLiteral(" Is Not Null");
+    // A statement on the target like the others: its failure is the row's,
+    // not the run's.
+    try {
+        OrvoSql(&contagem, sql);
+        const bool temDados = contagem.FieldByName(QStringLiteral("Quantos"))->AsInteger() > 0;
+        contagem.Close();
+        return temDados;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        contagem.Close();
+        RegistrarErro(QStringLiteral("Erro Executando Consulta ") + sql);
+        return std::nullopt;
+    }
 }
 
 bool AlterationRun::apagarTmpNewField(const QString &tabela)
@@ -107,7 +119,10 @@ bool AlterationRun::AcaoAlterarTipo(const QString &nome)
     if (!DefinicaoCampo(campo(QStringLiteral("Indice"))->Value()))
         return false;
     if (CampoExiste(TmpNewField)) {
-        if (tmpNewFieldTemDados(tabela)) {
+        const std::optional<bool> temDados = tmpNewFieldTemDados(tabela);
+        if (!temDados)
+            return false;
+        if (*temDados) {
             RegistrarErro(tmpNewFieldOcupado(tabela));
             return false;
         }
@@ -177,9 +192,14 @@ bool AlterationRun::AcaoRenomearCampo(const QString &texto)
     if (!DefinicaoCampo(campo(QStringLiteral("Indice"))->Value()))
         return false;
     const bool sobra = CampoExiste(TmpNewField);
-    if (sobra && tmpNewFieldTemDados(tabela)) {
-        RegistrarErro(tmpNewFieldOcupado(tabela));
-        return false;
+    if (sobra) {
+        const std::optional<bool> temDados = tmpNewFieldTemDados(tabela);
+        if (!temDados)
+            return false;
+        if (*temDados) {
+            RegistrarErro(tmpNewFieldOcupado(tabela));
+            return false;
+        }
     }
     // An empty leftover goes first, as for a retype: left in place, the copy
     // below would succeed even when New exists, and New's own values would

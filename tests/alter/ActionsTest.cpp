@@ -278,6 +278,30 @@ TEST_F(Actions, RefusedIndexKeepsTheOneItReplaces)
     EXPECT_EQ(rows(target, schema), before);
 }
 
+// The look at a TmpNewField left over fails (the catalogue names the table
+// without the brackets its blank needs): the row says so and the run goes on.
+TEST_F(Actions, UnreadableLeftoverEndsOnlyItsRow)
+{
+    const QString target = makeTarget(
+        QStringLiteral("empresa.db"),
+        {QStringLiteral("Create Table [Itens Pedido] (Cod  Long, Qtd  Text(10), TmpNewField  Text(255))"),
+         QStringLiteral("Insert Into [Itens Pedido] Values (1, '5', Null)"),
+         QStringLiteral("Create Table Clientes (Cod  Long)")},
+        QStringLiteral("Empresa"));
+    const QString count =
+        QStringLiteral("Select Count(*) As Quantos From Itens Pedido Where TmpNewField Is Not Null");
+    runCases({QStringLiteral("Itens Pedido"), QStringLiteral("Clientes")},
+             {
+                 {{.codTabela = 1, .alteracao = "Qtd", .codAcao = 4, .tipo = 3}, "",
+                  "Erro Executando Consulta " + count + "\r", false},
+                 {{.codTabela = 1, .alteracao = "Qtd/Quantidade", .codAcao = 8, .tipo = 3}, "",
+                  "Erro Executando Consulta " + count + "\r", false},
+                 {{.codTabela = 2, .alteracao = "Email", .tamanho = 20},
+                  "ALTER TABLE Clientes ADD COLUMN Email  Text(20)\r", "", true},
+             });
+    EXPECT_EQ(rows(target, QStringLiteral("Select * From [Itens Pedido]")), QStringList({"1|5|"}));
+}
+
 // An empty TmpNewField left over goes first, as for a retype: the rename
 // onto a column that exists then stops at the copy, and the values of both
 // columns stay; onto a new column it proceeds.
