@@ -243,6 +243,9 @@ void PackageInstaller::InstallPackage(const QString &package)
         const QString &n = item.Arquivo;
         const QString f = ExtractFileName(n);
         const QString source = a + QLatin1Char('/') + f;
+        // Where the item's file is: a program or database script moved into
+        // place is copied from there by the flags below, and stays there.
+        QString from = source;
         bool placed = false;
         m_data.CloseWorkspace();
         setStatus(QStringLiteral("Atualizando arquivo ") + f);
@@ -253,12 +256,14 @@ void PackageInstaller::InstallPackage(const QString &package)
             ForceDirectories(m_result.scriptsFolder);
             const QString target = joinPath(m_result.scriptsFolder, f);
             moveFile(source, target);
+            from = target;
             m_result.databaseScript = target;
             place(PlacedFile::DatabaseScript, n, target);
             placed = true;
         } else if (extension == QLatin1String(".exe")) {
             const QString target = joinPath(b, f);
             moveFile(source, target);
+            from = target;
             makeRunnable(target);
             place(PlacedFile::Program, n, target);
             placed = true;
@@ -272,7 +277,7 @@ void PackageInstaller::InstallPackage(const QString &package)
 
         if (item.Replicar == QLatin1String("S")) {
             const QString folder = joinPath(b, LastPathElement(StripPathLevels(n, 1)));
-            ReplicateFile(source, folder);
+            ReplicateFile(from, folder);
             for (const QString &company : companyFolders(folder))
                 place(PlacedFile::CompanyCopy, n, joinPath(company, f));
             placed = true;
@@ -290,7 +295,10 @@ void PackageInstaller::InstallPackage(const QString &package)
                 Fail(QStringLiteral("Operacao abortada\rDiretório de bibliotecas (DllDir) não informado em\r")
                      + companies.FileName());
             const QString target = joinPath(l, f);
-            moveFile(source, target);
+            if (from == source)
+                moveFile(source, target);
+            else if (!isSameFile(from, target) && !CopyFileStamped(from, target))
+                ShowFileInUse(target);
             place(PlacedFile::Library, n, target);
             placed = true;
         }

@@ -71,7 +71,9 @@ struct PackageInstallation {
 //    into ApDir/Upd_Base/Scripts, ".orvor" installed as a report package;
 //    Replicar "S" copies it into every company folder of B whose name begins
 //    with the name of the folder that held it; DllDir "S" moves it into the
-//    library folder L (DllDir of the company list's first section).
+//    library folder L (DllDir of the company list's first section). A
+//    program or database script moved into place is copied from there by
+//    these two flags and stays where it went.
 // 4. With a database script installed: the workspace opened on the script
 //    and the alteration run started (OnAlterationRun); otherwise
 //    "Arquivos Atualizados com sucesso".

@@ -150,6 +150,30 @@ TEST_F(PackageInstallerTest, DatabaseScriptGoesToTheScriptsFolderAndStartsTheRun
     EXPECT_FALSE(dialogs.texts().contains(JoinValues({kSuccess})));
 }
 
+TEST_F(PackageInstallerTest, APlacedProgramOrScriptIsAlsoCopiedWhereItsFlagsSay)
+{
+    // Moved into place first, the file is copied from there: the company
+    // folders and the library folder get it, and it stays where it went.
+    install(updatePackage("pacote.OrvoSUpd",
+                          {{.path = "C:\\Vesk\\App\\Base\\Vesk.exe", .replicar = "S", .bytes = QByteArray("programa")},
+                           {.path = "C:\\Vesk\\App\\Lib\\Ferramenta.exe", .dllDir = "S", .bytes = QByteArray("ferramenta")},
+                           {.path = "C:\\Vesk\\Base\\Vesk.dbu", .replicar = "S", .dllDir = "S",
+                            .bytes = QByteArray("catalogo")}}));
+    const struct {
+        QString path;
+        QByteArray bytes;
+    } placed[] = {
+        {site("Vesk.exe"), "programa"},          {site("Base/Vesk.exe"), "programa"},
+        {site("Base2/Vesk.exe"), "programa"},    {site("Ferramenta.exe"), "ferramenta"},
+        {site("Lib/Ferramenta.exe"), "ferramenta"}, {scriptsFolder() + "/Vesk.dbu", "catalogo"},
+        {site("Base/Vesk.dbu"), "catalogo"},     {site("Base2/Vesk.dbu"), "catalogo"},
+        {site("Lib/Vesk.dbu"), "catalogo"},
+    };
+    for (const auto &p : placed)
+        EXPECT_EQ(readFile(p.path), p.bytes) << p.path.toStdString();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(PackageInstallerTest, ExtractionFilterRules)
 {
     const QString u = unpackFolder() + "/";
