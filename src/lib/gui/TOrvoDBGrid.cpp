@@ -339,6 +339,10 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        // The row changing state while the editor's text is written (the
+        // edit begins) leaves the text as typed, also when it is refused.
+        if (m_grid.m_writingCell)
+            return;
         db::TField *field = m_grid.FieldAt(index.column());
         if (!field)
             return;
@@ -402,11 +406,18 @@ protected:
                 QCoreApplication::sendEvent(editor, &comma);
                 return true;
             }
-            // Enter writes the cell and moves on like Tab.
+            // Enter writes the cell and moves on like Tab; Tab and Shift+Tab
+            // write it and move on or back. A text that the field refuses
+            // (its message shown) stays in the editor for correction.
             auto *combo = qobject_cast<QComboBox *>(editor);
-            if (isReturn(key) && !(combo && combo->view()->isVisible())) {
+            const bool enter = isReturn(key) && !(combo && combo->view()->isVisible());
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (enter || tab) {
+                m_grid.m_cellRefused = false;
                 Q_EMIT commitData(editor);
-                Q_EMIT closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                if (!m_grid.m_cellRefused)
+                    Q_EMIT closeEditor(editor, key->key() == Qt::Key_Backtab ? QAbstractItemDelegate::EditPreviousItem
+                                                                             : QAbstractItemDelegate::EditNextItem);
                 return true;
             }
         }
@@ -585,8 +596,8 @@ TOrvoDBGrid::TOrvoDBGrid(QWidget *parent) : QTableView(parent)
     });
     connect(m_indicatorHeader, &QHeaderView::sectionPressed, this, [this](int row) {
         guarded([this, row] {
-            finishEditing();
-            moveToRow(row);
+            if (finishEditing())
+                moveToRow(row);
         });
     });
 }
@@ -883,8 +894,8 @@ QModelIndex TOrvoDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers m
         return target;
     bool moved = false;
     guarded([&] {
-        finishEditing();
-        moved = moveToRow(target.row());
+        if (finishEditing())
+            moved = moveToRow(target.row());
     });
     const int row = currentRecordRow();
     return row >= 0 ? cell(row, moved ? target.column() : current.column()) : QModelIndex();
@@ -912,13 +923,18 @@ void TOrvoDBGrid::commitOpenEditor()
         commitData(editor);
 }
 
-void TOrvoDBGrid::finishEditing()
+bool TOrvoDBGrid::finishEditing()
 {
-    if (QWidget *editor = openEditor()) {
-        commitData(editor);
-        if (openEditor() == editor)
-            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    QWidget *editor = openEditor();
+    if (!editor)
+        return true;
+    m_cellRefused = false;
+    commitData(editor);
+    if (m_cellRefused)
+        return false;
+    if (openEditor() == editor)
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void TOrvoDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -947,6 +963,8 @@ bool TOrvoDBGrid::fieldDiffers(db::TField *field, const QString &text) const
 bool TOrvoDBGrid::writeCell(const QModelIndex &index, const QVariant &value)
 {
     bool written = false;
+    bool writing = false;
+    const QScopedValueRollback<bool> writingCell(m_writingCell, true);
     guarded([&] {
         db::TDataSet *ds = DataSet();
         db::TField *field = FieldAt(index.column());
@@ -956,15 +974,20 @@ bool TOrvoDBGrid::writeCell(const QModelIndex &index, const QVariant &value)
             ds->Edit();
         if (ds->State() != db::dsEdit && ds->State() != db::dsInsert)
             return;
+        writing = true;
         field->SetValue(value);
         written = true;
     });
+    // The field refused the value: its message has been shown.
+    if (writing && !written)
+        m_cellRefused = true;
     return written;
 }
 
 void TOrvoDBGrid::moveNextColumn()
 {
-    finishEditing();
+    if (!finishEditing())
+        return;
     const int column = currentIndex().isValid() ? currentIndex().column() : m_selectedColumn;
     if (column + 1 < shownColumnCount()) {
         SetSelectedIndex(column + 1);
@@ -989,7 +1012,8 @@ void TOrvoDBGrid::moveNextColumn()
 
 void TOrvoDBGrid::movePriorColumn()
 {
-    finishEditing();
+    if (!finishEditing())
+        return;
     const int column = currentIndex().isValid() ? currentIndex().column() : m_selectedColumn;
     if (column > 0) {
         SetSelectedIndex(column - 1);
@@ -1225,15 +1249,14 @@ bool TOrvoDBGrid::KeyDown(QKeyEvent *event)
         return false;
     case Qt::Key_Insert:
         if (editable() && !ctrl) {
-            finishEditing();
-            ds->Insert();
+            if (finishEditing())
+                ds->Insert();
             return true;
         }
         return false;
     case Qt::Key_Delete:
         if (ctrl && editable() && !ds->IsEmpty()) {
-            finishEditing();
-            if (!(m_options & dgConfirmDelete) || ConfirmDeleteRecord())
+            if (finishEditing() && (!(m_options & dgConfirmDelete) || ConfirmDeleteRecord()))
                 ds->Delete();
             return true;
         }

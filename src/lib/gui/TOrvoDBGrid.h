@@ -91,9 +91,11 @@ private:
 // Rows are the dataset's rows (the view follows the dataset's current row
 // and moves it); columns are the Columns given, or every visible field when
 // none is given. Moving to another row posts a changed row, as the dataset
-// does; a refused post keeps the grid on the row. Keys: Insert adds a row,
-// Ctrl+Del deletes one (after "Apaga registro?"), Down on the last row appends
-// one, Esc cancels the row's changes, F2 or typing opens the cell's editor.
+// does; a refused post keeps the grid on the row, and a typed value that its
+// field refuses stays in the cell's editor after the message. Keys: Insert
+// adds a row, Ctrl+Del deletes one (after "Apaga registro?"), Down on the
+// last row appends one, Esc cancels the row's changes, F2 or typing opens the
+// cell's editor.
 class TOrvoDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -245,7 +247,9 @@ private:
     bool editable() const;
     bool columnReadOnly(int column) const;
     void toggleCell();
-    void finishEditing();
+    // Writes the open editor's text into its field and closes the editor;
+    // false, with the editor left open, when the field refused the text.
+    bool finishEditing();
     bool writeCell(const QModelIndex &index, const QVariant &value);
     void repaintAll();
     db::TQuery *query() const;
@@ -265,6 +269,10 @@ private:
     bool m_following = false;
     bool m_returningFromEditor = false;
     bool m_applyingWidths = false;
+    // A cell's value is being written into its field; the last one written
+    // was refused by the field.
+    bool m_writingCell = false;
+    bool m_cellRefused = false;
 
     bool m_smallIntBool = true;
     QColor m_selectedColor1{255, 255, 0};

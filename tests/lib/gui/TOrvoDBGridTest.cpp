@@ -319,6 +319,37 @@ TEST_F(GridTest, ARefusedPostKeepsTheGridOnTheRow)
     EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
+TEST_F(GridTest, AValueTheFieldRefusesStaysInItsEditorForCorrection)
+{
+    // Enter, Tab and a move to another row: the message, and the typed text
+    // waits in the cell's editor.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down}) {
+        ui.clear();
+        grid->SetSelectedIndex(1);
+        press(Qt::Key_F2);
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor) << key;
+        editor->clear();
+        type(QStringLiteral("1,2,3"));
+        press(key);
+        ASSERT_EQ(ui.dialogs.size(), 1u) << key;
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"1,2,3\""))) << ui.lastText().toStdString();
+        ASSERT_TRUE(editor) << key;
+        EXPECT_EQ(QApplication::focusWidget(), editor.data()) << key;
+        EXPECT_EQ(editor->text(), QStringLiteral("1,2,3"));
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1)) << key;
+        EXPECT_DOUBLE_EQ(value("Valor").toDouble(), 1.5);
+        // Corrected, the value goes in.
+        editor->clear();
+        type(QStringLiteral("2,75"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(ui.dialogs.size(), 1u) << ui.lastText().toStdString();
+        EXPECT_DOUBLE_EQ(value("Valor").toDouble(), 2.75);
+        EXPECT_EQ(grid->currentIndex().column(), 2);
+        itens.Cancel();
+    }
+}
+
 TEST_F(GridTest, ATitleClickSortsTheQueryAscendingThenDescendingKeepingItsParameters)
 {
     clickTitle(0);
