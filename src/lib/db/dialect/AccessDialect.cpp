@@ -26,6 +26,8 @@ void prepareSqliteConnection(QSqlDatabase &db)
 
 void executeAccessStatement(QSqlDatabase &db, const QString &statement)
 {
+    if (statement.trimmed().isEmpty())
+        throw EngineError(QStringLiteral("O comando SQL está vazio."));
     const AccessStatement st = parseAccessStatement(statement);
     if (st.kind == AccessStatement::PassThrough)
         run(db, translateAccessLiterals(statement));

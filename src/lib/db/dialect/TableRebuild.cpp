@@ -84,6 +84,13 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
                                 "AND type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY type, rowid"),
                  {r.table});
 
+        // An automatic key's sequence goes with the dropped table; it is
+        // carried over so that numbers once given are never given again.
+        QVariant sequence;
+        if (value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")).toInt() > 0)
+            sequence = value(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"),
+                             {r.table});
+
         const QString created = freeTableName(db, r.table);
         run(db, r.definition.rewritten(created, r.removed, r.newColumns, r.newConstraints));
         rebuildStep("created");
@@ -123,6 +130,13 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
         run(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
         run(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(created), quoteName(r.table)));
         run(db, QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy.toInt()));
+        if (!sequence.isNull()) {
+            rows(db, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {r.table});
+            rows(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, max(?, "
+                                     "(SELECT coalesce(max(rowid), 0) FROM %1))")
+                          .arg(quoteName(r.table)),
+                  {r.table, sequence});
+        }
         rebuildStep("renamed");
 
         for (const QVariantList &row : attached)

@@ -63,7 +63,7 @@ TEST_F(PassThrough, SQLiteErrorsComeBackAndChangeNothing)
     EXPECT_TRUE(refused(QStringLiteral("Update Faltante Set A = 1")).contains(QStringLiteral("no such table: Faltante")));
     EXPECT_TRUE(refused(QStringLiteral("Delete From Alteracoes; Drop Table Alteracoes")).contains(QStringLiteral("multiple")));
     EXPECT_TRUE(refused(QStringLiteral("Isto não é SQL")).contains(QStringLiteral("syntax error")));
-    EXPECT_THROW(executeAccessStatement(m_db, QString()), EngineError);
+    EXPECT_TRUE(refused(QStringLiteral("  \r ")).contains(QStringLiteral("vazio")));
 }
 
 } // namespace

@@ -293,6 +293,20 @@ TEST_F(SchemaChanges, RetypeThroughTheTemporaryColumnKeepsTheValues)
     EXPECT_EQ(columns, (QStringList{"Cod Long", "Valor Double"}));
 }
 
+TEST_F(SchemaChanges, RebuildKeepsTheAutomaticNumbering)
+{
+    // Numbers once given by an automatic key are never given again, also
+    // after the table was rebuilt for a key of its own.
+    exec({QStringLiteral("CREATE TABLE Notas (Num INTEGER PRIMARY KEY AUTOINCREMENT, Serie Long Not Null)"),
+          QStringLiteral("Insert Into Notas (Serie) Values (1)"), QStringLiteral("Insert Into Notas (Serie) Values (2)"),
+          QStringLiteral("Insert Into Notas (Serie) Values (3)"), QStringLiteral("Delete From Notas Where Num = 3"),
+          QStringLiteral("CREATE unique INDEX Serie ON Notas(Serie)"),
+          QStringLiteral("ALTER TABLE Notas ADD COLUMN Obs  Text(10) Not Null"),
+          QStringLiteral("Insert Into Notas (Serie, Obs) Values (4, 'x')")});
+    EXPECT_EQ(query(QStringLiteral("SELECT Num, Serie FROM Notas ORDER BY Num")),
+              (QStringList{"1|1", "2|2", "4|4"}));
+}
+
 TEST_F(SchemaChanges, NoRebuildInsideATransaction)
 {
     exec(QStringLiteral("BEGIN"));
