@@ -156,7 +156,10 @@ QString defaultPackageDestination()
 QString writeVersionFile(const QString &folder)
 {
     ForceDirectories(folder);
-    const QString path = findFileIgnoringCase(folder, kVersionFile);
+    // Always under this spelling: the package keeps the name as the file
+    // system has it, and the installer takes "Dados.ver" only (an old
+    // "DADOS.VER" here would make a package it refuses).
+    const QString path = joinPath(folder, kVersionFile);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(kVersionText) != kVersionText.size() || !file.commit())
         throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));

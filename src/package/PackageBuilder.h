@@ -66,8 +66,8 @@ bool isArchiveDestination(const QString &destination);
 QString defaultPackageDestination();
 
 // Writes the version file "Dados.ver" (one line "1.4" and CR LF) into the
-// folder, creating the folder when needed; an existing file of that name in
-// other capitals is the one rewritten. Returns its path.
+// folder, creating the folder when needed, always under that spelling (a file
+// of that name in other capitals is left alone). Returns its path.
 QString writeVersionFile(const QString &folder);
 
 } // namespace orvo

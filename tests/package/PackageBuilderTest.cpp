@@ -288,6 +288,18 @@ TEST_F(Builder, RefusesAListedFileThatALaterEntryOfItsNameWouldReplace)
     }
 }
 
+TEST_F(Builder, TheVersionFileIsPackedAsDadosVerWhateverTheOldOnesCapitals)
+{
+    // The installer takes the version file by its extension ".ver", letter
+    // case included, and reads "Dados.ver".
+    makeApplication();
+    env.writeFile("localappdata/DADOS.VER", "1.3\r\n");
+    ASSERT_TRUE(QFile::exists(env.localAppData() + "/DADOS.VER"));
+    const PackageBuild build = PackageBuilder(*data).build(useScript("Pacote", {kItems[0]}), env.root() + "/Saida");
+    EXPECT_EQ(namesOf(entriesOf(build.packageFile)).last(), "Dados.ver");
+    EXPECT_EQ(readBytes(env.localAppData() + "/Dados.ver"), QByteArray("1.4\r\n"));
+}
+
 TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
 {
     makeApplication();
