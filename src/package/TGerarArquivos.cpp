@@ -92,6 +92,9 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     Arquivos->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     Arquivos->setWordWrap(false);
+    // The arrows walk the cells; Tab goes on to the other controls, so that
+    // the buttons and the destination stay within the keyboard's reach.
+    Arquivos->setTabKeyNavigation(false);
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(6);

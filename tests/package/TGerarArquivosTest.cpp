@@ -171,6 +171,23 @@ TEST_F(ScriptEditor, TypingIntoTheEmptyRowMakesAnItem)
     EXPECT_EQ(dialogs.texts(), (QStringList{full, full}));
 }
 
+TEST_F(ScriptEditor, TabLeavesTheGridWhoseCellsAreWalkedWithTheArrows)
+{
+    TGerarArquivos w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    loadScript(w);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        w.Arquivos->setFocus();
+        w.Arquivos->setCurrentCell(0, 0);
+        QTest::keyClick(w.Arquivos, Qt::Key_Right);
+        EXPECT_EQ(w.Arquivos->currentColumn(), 1);
+        QTest::keyClick(w.Arquivos, key);
+        EXPECT_NE(QApplication::focusWidget(), w.Arquivos) << key; // on to the buttons and the destination
+    }
+}
+
 TEST_F(ScriptEditor, SavingKeepsSectionsThatLeftTheGrid)
 {
     TGerarArquivos w;
