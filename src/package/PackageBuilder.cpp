@@ -181,6 +181,9 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
             FailWith({QStringLiteral("Nenhum script de atualização aberto")});
         if (!QFileInfo(m_data.ScriptFileName).isFile())
             FailWith({QStringLiteral("Arquivo não encontrado ->"), m_data.ScriptFileName});
+        // The installer finds the package's script by this extension alone.
+        if (!isScript(m_data.ScriptFileName))
+            FailWith({QStringLiteral("O script de atualização precisa da extensão .upd ->"), m_data.ScriptFileName});
         checkPackageName(m_data.PackageName);
         target = localPath(destination).value_or(QString());
         if (target.isEmpty())

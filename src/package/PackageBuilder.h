@@ -32,7 +32,8 @@ struct PackageBuild {
 // Drives name folders of this machine (C: the root folder, other letters the
 // [Drives] table). Rows without a path are skipped. Everything that would
 // make a wrong package is refused, with a message and the silent abort,
-// before anything changes: no script, a script without a valid
+// before anything changes: no script, a script whose name does not end in
+// ".upd" (the installer would not find it), a script without a valid
 // CompatedFileName, an unknown drive, a listed file or folder that does not
 // exist, a listed script (".upd"), a listed file that a later entry of the
 // same bare name would replace at installation, an old package that cannot

@@ -231,6 +231,14 @@ TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
     dialogs.clear();
     EXPECT_THROW(PackageBuilder(*data).build(kItems, saida), EAbort);
     EXPECT_EQ(dialogs.lastText(), JoinValues({"Nenhum script de atualização aberto"}));
+
+    // A script the installer would not take for one: it knows ".upd" only.
+    data->ScriptFileName = env.writeFile("Upd_Base/Scripts/Vesk.UPD", "[Information]\r\nCompatedFileName=Pacote\r\n");
+    dialogs.clear();
+    EXPECT_THROW(PackageBuilder(*data).build(kItems, saida), EAbort);
+    EXPECT_EQ(dialogs.lastText(),
+              JoinValues({"O script de atualização precisa da extensão .upd ->", data->ScriptFileName}));
+    EXPECT_TRUE(QFileInfo(saida + "/Pacote.OrvoSUpd/dentro").isDir());
 }
 
 TEST_F(Builder, ScriptsInsideAListedFolderAreLeftOut)
