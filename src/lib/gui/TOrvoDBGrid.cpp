@@ -575,9 +575,10 @@ TOrvoDBGrid::TOrvoDBGrid(QWidget *parent) : QTableView(parent)
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
     connect(m_titleHeader, &QHeaderView::sectionPressed, this, [this](int) {
         // A title click takes the focus to the grid; Shift held collects the
-        // column for a sort by several columns.
-        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
-            m_shiftSort = true;
+        // column for a sort by several columns. Without Shift the click
+        // sorts, also when a Shift went down in the grid and came up in a
+        // cell's editor (a capital letter typed), out of the grid's sight.
+        m_shiftSort = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
         if (!hasFocus())
             setFocus(Qt::MouseFocusReason);
     });

@@ -417,6 +417,21 @@ TEST_F(GridTest, ShiftClicksCollectColumnsAndReleasingShiftSortsByAll)
     EXPECT_EQ(cellText(1, 0), QStringLiteral("Bia"));
 }
 
+TEST_F(GridTest, ACapitalTypedIntoACellLeavesTheNextTitleClickSorting)
+{
+    // Shift goes down in the grid, the letter opens the cell's editor, and
+    // both keys come up in the editor; the person then clicks a title.
+    QTest::keyPress(grid, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Press, grid, Qt::Key_B, QStringLiteral("B"), Qt::ShiftModifier);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    QTest::sendKeyEvent(QTest::Release, editor, Qt::Key_B, QStringLiteral("B"), Qt::ShiftModifier);
+    QTest::keyRelease(editor, Qt::Key_Shift);
+    clickTitle(0);
+    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By NOME ASC"));
+    EXPECT_EQ(grid->SortColumns(), QList<int>({1}));
+}
+
 TEST_F(GridTest, SortsByTheExpressionOfANamedColumnAndReportsASortThatFails)
 {
     itens.SetDataSource(nullptr);
