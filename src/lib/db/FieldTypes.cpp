@@ -222,22 +222,33 @@ QVariant valueForField(const QVariant &value, TFieldType type, const QString &fi
     case ftInteger:
     case ftSmallint:
     case ftAutoInc: {
-        if (id == QMetaType::Bool)
-            return int(value.toBool() ? 1 : 0);
-        if (id == QMetaType::Double || id == QMetaType::Float)
-            return integerValue(std::llround(value.toDouble()));
-        if (isNumericValue(value))
-            return integerValue(value.toLongLong());
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return QVariant();
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (ok)
-            return integerValue(v);
-        if (auto d = numberOfText(text); d && *d == std::floor(*d))
-            return integerValue(qint64(*d));
-        badValue(value, QStringLiteral("inteiro"), fieldName);
+        std::optional<qint64> v;
+        if (id == QMetaType::Bool) {
+            v = value.toBool() ? 1 : 0;
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
+            v = std::llround(value.toDouble());
+        } else if (isNumericValue(value)) {
+            v = value.toLongLong();
+        } else {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty())
+                return QVariant();
+            bool ok = false;
+            const qint64 n = text.toLongLong(&ok);
+            if (ok)
+                v = n;
+            else if (auto d = numberOfText(text); d && *d == std::floor(*d))
+                v = qint64(*d);
+            else
+                badValue(value, QStringLiteral("inteiro"), fieldName);
+        }
+        // A 16-bit field holds what a 16-bit field can hold; anything more
+        // would be stored and read back as another number elsewhere.
+        if (type == ftSmallint && (*v < -32768 || *v > 32767))
+            throw EngineError(QStringLiteral("O valor %1 está fora dos limites do campo %2 (de -32768 a 32767)")
+                                  .arg(*v)
+                                  .arg(fieldName));
+        return integerValue(*v);
     }
     case ftBoolean: {
         if (id == QMetaType::Bool)

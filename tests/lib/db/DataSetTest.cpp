@@ -177,6 +177,9 @@ TEST_F(DataSetTest, InsertTakesNumbersAndDefaultsAndStoresOneTextFormPerKind)
     t.Edit();
     EXPECT_THROW(t.FieldByName(QStringLiteral("Alteracao"))->SetAsString(QString(81, QLatin1Char('x'))), EngineError);
     EXPECT_THROW(t.FieldByName(QStringLiteral("Data"))->SetAsString(QStringLiteral("amanhã")), EngineError);
+    EXPECT_THROW(t.FieldByName(QStringLiteral("Tamanho"))->SetAsString(QStringLiteral("99999")), EngineError);
+    EXPECT_THROW(t.FieldByName(QStringLiteral("Tamanho"))->SetAsInteger(-32769), EngineError);
+    t.FieldByName(QStringLiteral("Tamanho"))->SetAsInteger(32767);
     t.Cancel();
     EXPECT_THROW(t.FieldByName(QStringLiteral("Tamanho"))->SetAsInteger(1), EngineError); // not editing
 }
