@@ -119,6 +119,8 @@ public:
     bool ScriptExtracted = false;
     // The extraction is in its application-files pass.
     bool ExtractingAppFiles = false;
+    // A package build or installation holds Compact (CompactReservation).
+    bool CompactInUse = false;
 
     void DataModuleCreate();
     void DataModuleDestroy();

@@ -7,6 +7,7 @@
 #include "lib/TOrvoDir.h"
 #include "lib/TOrvoDiskInfo.h"
 #include "package/ClosesArchive.h"
+#include "package/CompactReservation.h"
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/ReplicateFile.h"
@@ -201,6 +202,7 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
             refuseUnknownDrive(destination);
     }
 
+    CompactReservation reserved(m_data);
     if (m_usesWorkspace)
         m_data.CloseWorkspace();
     if (result.archiveMode)

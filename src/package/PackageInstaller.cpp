@@ -7,6 +7,7 @@
 #include "lib/PathNames.h"
 #include "package/ClosesArchive.h"
 #include "package/CompactExtractFile.h"
+#include "package/CompactReservation.h"
 #include "package/CopyFileStamped.h"
 #include "package/InstallFolders.h"
 #include "package/PathLevels.h"
@@ -175,6 +176,7 @@ void PackageInstaller::InstallPackage(const QString &package)
     m_result = PackageInstallation();
     m_progress = InstallProgress();
     m_result.package = package;
+    CompactReservation reserved(m_data);
     // Opening a missing archive would create an empty one at that path.
     if (!QFileInfo(package).isFile())
         FailWith({QStringLiteral("Arquivo não encontrado ->"), package});

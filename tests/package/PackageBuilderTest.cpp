@@ -6,6 +6,7 @@
 #include "lib/db/CatalogueDatabase.h"
 #include "lib/db/OrvoAliasEditor.h"
 #include "package/PackageBuilder.h"
+#include "package/PackageInstaller.h"
 #include "package/PackageTestSupport.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -411,4 +412,30 @@ TEST_F(Builder, AFailedBuildLeavesTheArchiveClosed)
     fail = false;
     const PackageBuild build = PackageBuilder(*data).build(rows, destination);
     EXPECT_EQ(namesOf(entriesOf(build.packageFile)).size(), 6);
+}
+
+TEST_F(Builder, ABuildOrInstallationStartedDuringABuildIsRefused)
+{
+    // The build gives the message loop its turn after every file; a window
+    // may start another build or an installation meanwhile.
+    makeApplication();
+    const ScriptItems rows = useScript("Pacote", kItems);
+    const QString destination = env.root() + "/Saida";
+    int refused = 0;
+    data->Compact.OnFileAdded = [&](TCustomArchiver &, const TFileEntry &) {
+        if (refused > 0)
+            return;
+        EXPECT_THROW(PackageBuilder(*data).build(rows, env.root() + "/Outra"), EAbort);
+        EXPECT_THROW(PackageInstaller(*data).InstallPackage(destination + "/Pacote.OrvoSUpd"), EAbort);
+        ++refused;
+    };
+    const PackageBuild build = PackageBuilder(*data).build(rows, destination);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(namesOf(entriesOf(build.packageFile)).size(), 6);
+    EXPECT_FALSE(QFileInfo::exists(env.root() + "/Outra"));
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    EXPECT_EQ(dialogs.texts()[0], QString::fromUtf8(" Outra geração ou instalação de pacote está em andamento. \r "
+                                                    "Aguarde o fim dela e tente novamente."));
+    EXPECT_EQ(dialogs.texts()[2], QStringLiteral("Copia Terminada"));
+    EXPECT_FALSE(data->CompactInUse);
 }
