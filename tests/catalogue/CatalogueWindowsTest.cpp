@@ -188,6 +188,27 @@ TEST_F(AlterationWindowTest, ASizedTypeNeedsItsSizeWhenEnteredButNotWhenEdited)
     EXPECT_EQ(stored(QStringLiteral("SELECT Tamanho FROM Alteracoes WHERE Indice = 339")), QStringList({"0"}));
 }
 
+TEST_F(AlterationWindowTest, ChoosingAnotherTableWhileANewAlterationIsRefusedKeepsTheTable)
+{
+    // The new row belongs to the table on screen: when its post is refused,
+    // the combo, the table and the grid stay with it.
+    clickCell(grid, 0, cAlteracao);
+    press(Qt::Key_Insert);
+    enter(QStringLiteral("Obs"));
+    const QString before = D->Tabelas.FieldByName(QStringLiteral("Tabela"))->AsString();
+    // One step towards another table: the combo must not move.
+    window->LkTabela->setFocus();
+    const int from = window->LkTabela->currentIndex();
+    press(from + 1 < window->LkTabela->count() ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(window->LkTabela->currentIndex(), from);
+    EXPECT_EQ(ui.lastText(), QStringLiteral(" Não é possível continuar não foi definido o tamanho do Campo"));
+    EXPECT_EQ(D->Tabelas.FieldByName(QStringLiteral("Tabela"))->AsString(), before);
+    EXPECT_EQ(window->LkTabela->currentText(), before);
+    EXPECT_EQ(D->Alteracoes.State(), db::dsInsert);
+    EXPECT_EQ(cellText(grid, 0, cAlteracao), QStringLiteral("Obs"));
+    EXPECT_TRUE(alteration(341).isEmpty());
+}
+
 TEST_F(AlterationWindowTest, APrimaryKeyColumnIsRequiredWhenEnteredAndKeepsThePersonsChoiceWhenEdited)
 {
     clickCell(grid, 0, cAlteracao);

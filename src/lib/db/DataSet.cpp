@@ -648,6 +648,7 @@ bool TDataSet::CanModify() const
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
+    DataEvent(deCheckBrowseMode);
     if (m_state != dsEdit && m_state != dsInsert)
         return;
     DataEvent(deUpdateRecord);

@@ -104,6 +104,7 @@ void DataSetModel::onEvent(TDataEvent event, qint64 info)
         break;
     }
     case deUpdateRecord:
+    case deCheckBrowseMode:
         break;
     }
 }

@@ -26,6 +26,9 @@ enum TDataEvent {
     deBeginRemoveRow,    // the row at position info is about to go
     deEndRemoveRow,
     deRowChanged,        // the stored values of row info changed (post, cancel)
+    deCheckBrowseMode,   // the current row is about to be left (move, refresh,
+                         // close): details post or cancel their pending row
+                         // first, and a refusal keeps the row where it is
 };
 
 // A consumer of a dataset through a data source: a detail query, a model of

@@ -102,6 +102,13 @@ void TQuery::masterChanged()
 void TQuery::MasterLink::DataEvent(TDataEvent event, qint64)
 {
     switch (event) {
+    case deCheckBrowseMode:
+        // The master is about to leave its row: the detail's pending row
+        // belongs to that row, so it is posted now; when its post is
+        // refused the master stays.
+        if (m_query.Active())
+            m_query.CheckBrowseMode();
+        break;
     case deDataSetScroll:
     case deDataSetChange:
     case deLayoutChange:

@@ -407,6 +407,20 @@ TEST_F(DataSetTest, DetailQueryFollowsItsMaster)
     tabelas.First();
     EXPECT_EQ(scalar(file, QStringLiteral("SELECT count(*) FROM Alteracoes WHERE Alteracao = 'Campo2'")).toInt(), 1);
 
+    // When that post is refused the master stays on its row, so the pending
+    // row is never shown under another master nor stored under it.
+    tabelas.Last();
+    alteracoes.BeforePost = [](TDataSet &) { throw EAbort(); };
+    alteracoes.Edit();
+    alteracoes.FieldByName(QStringLiteral("Alteracao"))->SetAsString(QStringLiteral("Campo3"));
+    const int masterRow = tabelas.RecNo();
+    EXPECT_THROW(tabelas.First(), EAbort);
+    EXPECT_EQ(tabelas.RecNo(), masterRow);
+    EXPECT_EQ(alteracoes.State(), dsEdit);
+    EXPECT_EQ(alteracoes.FieldByName(QStringLiteral("Alteracao"))->AsString(), QStringLiteral("Campo3"));
+    alteracoes.Cancel();
+    alteracoes.BeforePost = nullptr;
+
     // Opened while the master is closed (it keeps its last values), the
     // detail follows once the master opens.
     tabelas.Last();
