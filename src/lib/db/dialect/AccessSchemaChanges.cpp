@@ -1,6 +1,7 @@
 #include "lib/db/dialect/AccessSchemaChanges.h"
 
 #include "lib/db/EngineError.h"
+#include "lib/db/dialect/AccessCounters.h"
 #include "lib/db/dialect/SqlTokens.h"
 #include "lib/db/dialect/SqliteSchema.h"
 #include "lib/db/dialect/TableRebuild.h"
@@ -109,6 +110,21 @@ void refuseIfReferenced(QSqlDatabase &db, const TableState &t, const QString &dr
     }
 }
 
+// Runs the steps as one change: a failure undoes the steps already made.
+template<typename Steps>
+void asOneChange(QSqlDatabase &db, Steps steps)
+{
+    run(db, QStringLiteral("SAVEPOINT orvo_change"));
+    try {
+        steps();
+    } catch (...) {
+        run(db, QStringLiteral("ROLLBACK TO orvo_change"));
+        run(db, QStringLiteral("RELEASE orvo_change"));
+        throw;
+    }
+    run(db, QStringLiteral("RELEASE orvo_change"));
+}
+
 TableRebuild rebuildOf(const TableState &t)
 {
     TableRebuild r;
@@ -204,6 +220,15 @@ void addColumn(QSqlDatabase &db, const AccessStatement &st)
     if (!columnName(t.columns, st.name).isEmpty())
         throw EngineError(QStringLiteral("O campo %1 já existe na tabela %2.").arg(st.name, t.table.name));
     const QString item = quoteName(st.name) + QLatin1Char(' ') + st.columnType;
+    if (isCounterType(st.columnType)) {
+        // Numbered at once, so never empty; Not Null would refuse the
+        // insertions the counter numbers just after.
+        asOneChange(db, [&] {
+            run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(t.table.name), item));
+            numberCounterColumn(db, t.table.name, st.name);
+        });
+        return;
+    }
     if (!st.notNull) {
         run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(t.table.name), item));
         return;
@@ -241,7 +266,14 @@ void dropColumn(QSqlDatabase &db, const AccessStatement &st)
             refuse(QStringLiteral("faz parte do índice %1 da tabela %2").arg(index.listedName, t.table.name));
     if (t.columns.size() == 1)
         refuse(QStringLiteral("é o único da tabela %1").arg(t.table.name));
-    run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteName(t.table.name), quoteName(column)));
+    // SQLite refuses to drop a column a trigger names: the counter triggers
+    // are set aside for the drop and those of the remaining counters made again.
+    asOneChange(db, [&] {
+        const bool counters = dropCounterTriggers(db, t.table.name);
+        run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteName(t.table.name), quoteName(column)));
+        if (counters)
+            restoreCounterTriggers(db, t.table.name);
+    });
 }
 
 void addPrimaryKey(QSqlDatabase &db, const AccessStatement &st)
@@ -375,8 +407,18 @@ void runSchemaChange(QSqlDatabase &db, const AccessStatement &st)
 {
     switch (st.kind) {
     case AccessStatement::PassThrough:
-    case AccessStatement::CreateTable:
         run(db, st.text);
+        return;
+    case AccessStatement::CreateTable:
+        if (st.counters.isEmpty()) {
+            run(db, st.text);
+            return;
+        }
+        asOneChange(db, [&] {
+            run(db, st.text);
+            for (const QString &column : st.counters)
+                createCounterTrigger(db, st.table, column);
+        });
         return;
     case AccessStatement::DropTable:
         dropTable(db, st);

@@ -1,5 +1,6 @@
 #include "lib/db/dialect/AccessStatement.h"
 
+#include "lib/db/dialect/AccessCounters.h"
 #include "lib/db/dialect/SqlTokens.h"
 
 namespace orvo::db {
@@ -119,7 +120,7 @@ bool isConstraintWord(const SqlToken &t)
 }
 
 // Create Table T (c1  type, c2  type Not Null): the same text with every
-// column typed Memo declared as LongText. Nothing when the text is not that
+// column typed Memo declared as LongText and no Not Null on counters. Nothing when the text is not that
 // form.
 bool createTable(const QString &text, const QList<SqlToken> &tokens, AccessStatement *st)
 {
@@ -130,6 +131,7 @@ bool createTable(const QString &text, const QList<SqlToken> &tokens, AccessState
     qsizetype shift = 0;
     int depth = 0;
     bool itemStart = false;
+    bool counterItem = false;
     while (c.has()) {
         const SqlToken &t = c.next();
         if (t.isSymbol('(')) {
@@ -143,11 +145,25 @@ bool createTable(const QString &text, const QList<SqlToken> &tokens, AccessState
         }
         if (depth == 1 && t.isSymbol(',')) {
             itemStart = true;
+            counterItem = false;
+            continue;
+        }
+        // A counter gets its number just after its row is stored, so it
+        // cannot be declared Not Null on SQLite; it is never left empty.
+        if (depth == 1 && counterItem && t.isWord(QLatin1StringView("NOT")) && c.has()
+            && c.peek().isWord(QLatin1StringView("NULL"))) {
+            const qsizetype end = c.next().end;
+            rewritten.remove(t.start + shift, end - t.start);
+            shift -= end - t.start;
             continue;
         }
         // The word after a column's name is its type.
         if (depth == 1 && itemStart && t.isName() && !isConstraintWord(t) && c.has() && c.peek().kind == SqlToken::Word) {
             const SqlToken &type = c.peek();
+            if (isCounterType(type.text)) {
+                st->counters << t.name();
+                counterItem = true;
+            }
             const QString declared = sqliteDeclaredType(type.text);
             if (declared != type.text) {
                 rewritten.replace(type.start + shift, type.end - type.start, declared);
@@ -267,6 +283,9 @@ QString sqliteDeclaredType(const QString &accessType)
 {
     if (accessType.trimmed().compare(QLatin1StringView("Memo"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("LongText");
+    // AutoIncrement is a keyword of SQLite's own, not a type name there.
+    if (accessType.trimmed().compare(QLatin1StringView("AutoIncrement"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Counter");
     return accessType;
 }
 

@@ -36,12 +36,14 @@ struct AccessStatement {
     QString referencedTable; // AddForeignKey
     QStringList referencedColumns; // empty: the referenced table's primary key
     QString referenceActions;      // ON DELETE / ON UPDATE clauses as written
+    QStringList counters;          // CreateTable: the columns typed Counter or AutoIncrement
 };
 
 AccessStatement parseAccessStatement(const QString &text);
 
 // The declared type SQLite keeps for an Access type word: Memo becomes
-// LongText (text affinity); every other word stays as written.
+// LongText (text affinity), AutoIncrement becomes Counter (SQLite takes the
+// word for a keyword); every other word stays as written.
 QString sqliteDeclaredType(const QString &accessType);
 
 } // namespace orvo::db

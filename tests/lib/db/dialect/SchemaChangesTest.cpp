@@ -307,6 +307,35 @@ TEST_F(SchemaChanges, RebuildKeepsTheAutomaticNumbering)
               (QStringList{"1|1", "2|2", "4|4"}));
 }
 
+TEST_F(SchemaChanges, CounterColumnsNumberTheirRowsAsAccessDoes)
+{
+    // Created with the table, Not Null as the engine writes a key column:
+    // rows inserted without a number get the next one.
+    exec({QStringLiteral("Create Table Pedidos (Num  Counter Not Null,\rObs  Text(10))"),
+          QStringLiteral("Insert Into Pedidos (Obs) Values ('a')"), QStringLiteral("Insert Into Pedidos (Obs) Values ('b')"),
+          QStringLiteral("Insert Into Pedidos (Num, Obs) Values (10, 'c')"),
+          QStringLiteral("Insert Into Pedidos (Obs) Values ('d')")});
+    EXPECT_EQ(query(QStringLiteral("SELECT Num, Obs FROM Pedidos ORDER BY Num")),
+              (QStringList{"1|a", "2|b", "10|c", "11|d"}));
+
+    // Added to a table with rows: they are numbered in the order stored.
+    exec({QStringLiteral("ALTER TABLE Clientes ADD COLUMN Seq  AutoIncrement Not Null"),
+          QStringLiteral("Insert Into Clientes (Cod, Filial, Nome) Values (3, 1, 'Davi')")});
+    EXPECT_EQ(query(QStringLiteral("SELECT Seq, Nome FROM Clientes ORDER BY Seq")),
+              (QStringList{"1|Ana", "2|Bruno", "3|Carla", "4|Davi"}));
+
+    // The numbering survives a rebuild for a key and the drop of another column.
+    exec({QStringLiteral("ALTER TABLE Pedidos add CONSTRAINT PedidosPK PRIMARY KEY (Num)"),
+          QStringLiteral("ALTER TABLE Pedidos DROP COLUMN Obs"), QStringLiteral("Insert Into Pedidos (Num) Values (NULL)")});
+    EXPECT_EQ(query(QStringLiteral("SELECT max(Num) FROM Pedidos")), QStringList{"12"});
+
+    // The counter itself can be dropped; the table then takes rows as before.
+    exec({QStringLiteral("ALTER TABLE Clientes DROP COLUMN Seq"),
+          QStringLiteral("Insert Into Clientes (Cod, Filial, Nome) Values (4, 1, 'Eva')")});
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Clientes'")),
+              QStringList{"0"});
+}
+
 TEST_F(SchemaChanges, NoRebuildInsideATransaction)
 {
     exec(QStringLiteral("BEGIN"));
