@@ -209,6 +209,7 @@ private:
     // table cannot be read.
     std::optional<bool> tmpNewFieldTemDados(const QString &tabela);
     bool apagarTmpNewField(const QString &tabela);
+    bool liberarTmpNewField(const QString &tabela);
     // An index or key of a table as its list shows it.
     struct IndiceListado {
         QString nome;

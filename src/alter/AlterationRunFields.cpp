@@ -107,6 +107,26 @@ QString tmpNewFieldOcupado(const QString &tabela)
 
 } // namespace
 
+// A TmpNewField left by an interrupted alteration: while it holds values it
+// stays and the alteration is refused; an empty one is dropped.
+bool AlterationRun::liberarTmpNewField(const QString &tabela)
+{
+    if (!CampoExiste(TmpNewField))
+        return true;
+    const std::optional<bool> temDados = tmpNewFieldTemDados(tabela);
+    if (!temDados)
+        return false;
+    if (*temDados) {
+        RegistrarErro(tmpNewFieldOcupado(tabela));
+        return false;
+    }
+    if (!AcaoApagarCampo(TmpNewField)) {
+        RegistrarErro(QStringLiteral("Erro Apagando campo temporario"));
+        return false;
+    }
+    return true;
+}
+
 bool AlterationRun::AcaoAlterarTipo(const QString &nome)
 {
     const QString tabela = NomeTabela();
@@ -116,21 +136,8 @@ bool AlterationRun::AcaoAlterarTipo(const QString &nome)
         return false;
     }
     // The new definition must be writable before anything is touched.
-    if (!DefinicaoCampo(campo(QStringLiteral("Indice"))->Value()))
+    if (!DefinicaoCampo(campo(QStringLiteral("Indice"))->Value()) || !liberarTmpNewField(tabela))
         return false;
-    if (CampoExiste(TmpNewField)) {
-        const std::optional<bool> temDados = tmpNewFieldTemDados(tabela);
-        if (!temDados)
-            return false;
-        if (*temDados) {
-            RegistrarErro(tmpNewFieldOcupado(tabela));
-            return false;
-        }
-        if (!AcaoApagarCampo(TmpNewField)) {
-            RegistrarErro(QStringLiteral("Erro Apagando campo temporario"));
-            return false;
-        }
-    }
     if (!ExecutarSql(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD COLUMN ") + TmpNewField
                      + QStringLiteral(" Text(255)"))) {
         RegistrarErro(QStringLiteral("Erro Criando campo temporario"));
@@ -189,25 +196,11 @@ bool AlterationRun::AcaoRenomearCampo(const QString &texto)
         RegistrarErro(QStringLiteral("Campo não encontrado ") + campos.Old);
         return false;
     }
-    if (!DefinicaoCampo(campo(QStringLiteral("Indice"))->Value()))
-        return false;
-    const bool sobra = CampoExiste(TmpNewField);
-    if (sobra) {
-        const std::optional<bool> temDados = tmpNewFieldTemDados(tabela);
-        if (!temDados)
-            return false;
-        if (*temDados) {
-            RegistrarErro(tmpNewFieldOcupado(tabela));
-            return false;
-        }
-    }
     // An empty leftover goes first, as for a retype: left in place, the copy
     // below would succeed even when New exists, and New's own values would
     // be overwritten by Old's.
-    if (sobra && !AcaoApagarCampo(TmpNewField)) {
-        RegistrarErro(QStringLiteral("Erro Apagando campo temporario"));
+    if (!DefinicaoCampo(campo(QStringLiteral("Indice"))->Value()) || !liberarTmpNewField(tabela))
         return false;
-    }
     bool criouTmp = false;
     if (!CampoExiste(campos.New)) {
         if (!ExecutarSql(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD COLUMN ") + TmpNewField
