@@ -123,7 +123,11 @@ void deleteAlias(const QString &name)
 {
     if (!isAlias(name))
         throw EngineError(QStringLiteral("O alias \"%1\" não existe").arg(name));
-    IniFile(fileName()).EraseSection(name);
+    // A file edited by hand may hold the alias more than once; a copy left
+    // behind would become the alias and point at its old database.
+    IniFile ini(fileName());
+    while (ini.SectionExists(name))
+        ini.EraseSection(name);
 }
 
 } // namespace engineConfig

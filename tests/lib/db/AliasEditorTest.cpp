@@ -100,6 +100,27 @@ TEST_F(AliasEditorTest, SetAliasPathRefusesAMissingFileWithTheNetworkMessage)
     EXPECT_TRUE(editor.AliasPointsTo(env.path(QStringLiteral("pasta"))));
 }
 
+TEST_F(AliasEditorTest, ARepointedAliasLeavesNoCopyOfItsOldSelfBehind)
+{
+    // A configuration edited by hand can hold an alias twice, under other
+    // capitals. Re-pointing it must reach the new file, never the old copy.
+    env.writeFile(QStringLiteral("config/orvo-software-update/engine.ini"),
+                  "[DRIVERS\\MSACCESS\\Init]\nDll32=IDDA3532.DLL\n"
+                  "[Empresa]\nTYPE=MSACCESS\nDATABASE NAME=" + catalogue.toUtf8() + "\n"
+                  "[Outro]\nTYPE=MSACCESS\nDATABASE NAME=x\n"
+                  "[EMPRESA]\nTYPE=MSACCESS\nDATABASE NAME=" + catalogue.toUtf8() + "\n");
+    TOrvoAliasEditor editor;
+    editor.SetDriveType(MsAccess);
+    editor.SetDefaultAlias(QStringLiteral("Empresa"));
+    editor.DropStaleAlias(other);
+    editor.EnsureAlias(other);
+    EXPECT_TRUE(editor.AliasPointsTo(other));
+    EXPECT_EQ(IniFile(env.engineConfig()).ReadSections(),
+              QStringList({QStringLiteral("DRIVERS\\MSACCESS\\Init"), QStringLiteral("Outro"),
+                           QStringLiteral("Empresa")}));
+    EXPECT_TRUE(ui.dialogs.empty());
+}
+
 TEST_F(AliasEditorTest, EditorOperationsAndTheirParameters)
 {
     TOrvoAliasEditor editor;
