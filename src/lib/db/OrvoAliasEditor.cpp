@@ -280,6 +280,10 @@ bool TOrvoAliasEditor::CheckAccessDriver()
 {
     const QString keyPath = db::engineConfig::fileName() + QStringLiteral(" [") + db::engineConfig::AccessDriverSection
         + QLatin1Char(']');
+    // The program is asked to end only after the last message: a request
+    // made earlier would close the next message box before anyone reads it,
+    // since ending the event loops also ends the box's own.
+    bool terminate = false;
     try {
         db::engineConfig::ensureExists();
         IniFile config(db::engineConfig::fileName());
@@ -292,7 +296,7 @@ bool TOrvoAliasEditor::CheckAccessDriver()
         if (!keyExists || !driverPresent) {
             showInformation(QStringLiteral("Ha um erro grave na configuração de seu sistema recomenda-se reinstalar o ")
                             + captions::Application);
-            requestTermination();
+            terminate = true;
         }
         if (value != db::engineConfig::AccessDriverLibrary) {
             config.WriteString(db::engineConfig::AccessDriverSection, db::engineConfig::AccessDriverKey,
@@ -301,14 +305,18 @@ bool TOrvoAliasEditor::CheckAccessDriver()
                             + captions::Application + QStringLiteral(" sera finalizado ") + QLatin1Char('\r')
                             + QStringLiteral("favor execute o ") + captions::Application
                             + QStringLiteral("novamente"));
-            requestTermination();
+            terminate = true;
         }
+        if (terminate)
+            requestTermination();
         return true;
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("Não foi possível criar a chave no registro") + QLatin1Char('\r') + keyPath
                     + QLatin1Char('\r')
                     + QStringLiteral("Verifique se voce possui privilegios suficientes para escrever no registro")
                     + QLatin1Char('\r') + messageOf(e));
+        if (terminate)
+            requestTermination();
         return false;
     }
 }

@@ -218,14 +218,18 @@ TEST_F(AliasEditorTest, AccessDriverRegistration)
             env.writeFile(QStringLiteral("config/orvo-software-update/engine.ini"), c.config);
         ui.clear();
         clearTerminationRequest();
-        int hookCalls = 0;
-        auto previous = setTerminationHook([&] { ++hookCalls; });
+        // How many messages had been shown each time the end was asked for:
+        // a request made between two messages would close the second one
+        // unread in the desktop program.
+        QList<qsizetype> shownAtRequest;
+        auto previous = setTerminationHook([&] { shownAtRequest << ui.dialogs.size(); });
         TOrvoAliasEditor editor;
         editor.SetDriveType(MsAccess); // runs the check
         setTerminationHook(previous);
         EXPECT_EQ(ui.texts(), c.messages);
         EXPECT_EQ(terminationRequested(), !c.messages.isEmpty());
-        EXPECT_EQ(hookCalls, int(c.messages.size()));
+        EXPECT_EQ(shownAtRequest,
+                  c.messages.isEmpty() ? QList<qsizetype>() : QList<qsizetype>{qsizetype(c.messages.size())});
         EXPECT_EQ(IniFile(env.engineConfig()).ReadString(QStringLiteral("DRIVERS\\MSACCESS\\Init"),
                                                           QStringLiteral("Dll32")),
                   QStringLiteral("IDDA3532.DLL"));
