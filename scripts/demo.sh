@@ -15,6 +15,11 @@
 # Every folder the program touches is redirected into FOLDER; nothing of the
 # user's is read or written. BUILD (default ./build) is where the programs are.
 set -euo pipefail
+# FOLDER is named from the caller's folder: made absolute before moving to the
+# repository.
+if [ $# -ge 1 ]; then
+  case "$1" in /*) ;; *) set -- "$PWD/$1" "${@:2}" ;; esac
+fi
 cd "$(dirname "$0")/.."
 repo="$PWD"
 build="${BUILD:-$PWD/build}"

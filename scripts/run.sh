@@ -16,13 +16,19 @@
 #                                     build/screenshots, the dialogs are
 #                                     dismissed and the program ends.
 set -euo pipefail
+# FOLDER and FILE are named from the caller's folder; made absolute here,
+# before the script moves to the repository.
+caller="$PWD"
+absolute() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s' "$caller/$1" ;; esac; }
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 if [ "${1:-}" != "--desktop" ]; then
+  [ $# -eq 0 ] || set -- "$(absolute "$1")" "${@:2}"
   exec ./scripts/demo.sh "$@"
 fi
 shift
+[ $# -eq 0 ] || set -- "$(absolute "$1")" "${@:2}"
 program=./build/src/app/orvo-update
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" "$@"
