@@ -14,6 +14,16 @@ void parseArguments(QCommandLineParser &parser, const QStringList &args, int min
         throw UsageError(QStringLiteral("wrong number of arguments"));
 }
 
+UsageError wrongAction(const QString &action, std::initializer_list<const char *> actions)
+{
+    if (action.isEmpty())
+        return UsageError(QStringLiteral("an action is needed"));
+    for (const char *known : actions)
+        if (action == QLatin1String(known))
+            return UsageError(QStringLiteral("wrong number of arguments for %1").arg(action));
+    return UsageError(QStringLiteral("unknown action %1").arg(action));
+}
+
 void out(const QString &text)
 {
     QByteArray bytes = text.toUtf8();

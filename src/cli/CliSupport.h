@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace orvo::cli {
 
 // Exit codes of the command-line companion.
@@ -15,7 +17,8 @@ enum ExitCode {
     ExitIncomplete = 3,  // a run completed, but some of its work failed
 };
 
-// Wrong command line: main prints the message and the usage, exit code 2.
+// Wrong command line: main prints the message and the command's usage, exit
+// code 2.
 class UsageError : public Error {
 public:
     using Error::Error;
@@ -25,6 +28,11 @@ public:
 // Throws UsageError on unknown options or a wrong count of positional
 // arguments.
 void parseArguments(QCommandLineParser &parser, const QStringList &args, int minPositional, int maxPositional);
+
+// The error for a command whose first argument should be one of the actions
+// given: none given, an unknown one, or a known one with the wrong number of
+// arguments.
+UsageError wrongAction(const QString &action, std::initializer_list<const char *> actions);
 
 // Prints to standard output (UTF-8).
 void out(const QString &text);

@@ -13,8 +13,6 @@ namespace orvo::cli {
 
 namespace {
 
-const char *const kUsage = "list | set NAME FILE | delete NAME | config";
-
 QString pathOf(const QString &alias)
 {
     for (const QString &key : {QStringLiteral("DATABASE NAME"), QStringLiteral("PATH"), QStringLiteral("SERVER NAME")}) {
@@ -30,8 +28,6 @@ QString pathOf(const QString &alias)
 int runAlias(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kUsage));
-    parser.addPositionalArgument(QStringLiteral("action"), QString::fromLatin1(kUsage));
     parseArguments(parser, args, 0, 3);
     const QStringList positional = parser.positionalArguments();
     const QString action = positional.value(0);
@@ -64,7 +60,7 @@ int runAlias(const QStringList &args)
         db::Session().DeleteAlias(positional[1]);
         return ExitOk;
     }
-    throw UsageError(QStringLiteral("usage: orvo alias %1").arg(QString::fromLatin1(kUsage)));
+    throw wrongAction(action, {"list", "set", "delete", "config"});
 }
 
 } // namespace orvo::cli

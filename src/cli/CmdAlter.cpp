@@ -16,14 +16,11 @@ namespace orvo::cli {
 
 namespace {
 
-const char *const kUsage = "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]";
-
 } // namespace
 
 int runAlter(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kUsage));
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("the database script (.dbu)"));
     const QCommandLineOption companiesOption(
         QStringLiteral("companies"), QStringLiteral("run over every company of this company list"),
@@ -35,11 +32,7 @@ int runAlter(const QStringList &args)
         QStringLiteral("only-pending"),
         QStringLiteral("keep the done flags of the last run: only alterations not done yet are run"));
     parser.addOptions({companiesOption, fromOption, pendingOption});
-    try {
-        parseArguments(parser, args, 1, 1);
-    } catch (const UsageError &e) {
-        throw UsageError(e.message() + QLatin1Char('\n') + QString::fromLatin1(kUsage));
-    }
+    parseArguments(parser, args, 1, 1);
 
     const QString script = parser.positionalArguments().at(0);
     if (!QFileInfo(script).isFile())

@@ -15,10 +15,6 @@ namespace orvo::cli {
 
 namespace {
 
-const char kUsage[] = "usage: orvo build SCRIPT.upd [--dest FOLDER]\n"
-                      "  FOLDER: where the package goes (default: Upd_Base in the program's folder);\n"
-                      "  a drive such as D: copies the listed files to that drive instead";
-
 QString entryLine(const TFileEntry &entry)
 {
     if (entry.IsEmptyFolder())
@@ -32,8 +28,6 @@ int runBuild(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("dest"), QStringLiteral("destination folder or drive"), QStringLiteral("FOLDER")});
-    if (args.contains(QStringLiteral("--help")))
-        throw UsageError(QString::fromLatin1(kUsage));
     parseArguments(parser, args, 1, 1);
 
     const QString script = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();

@@ -7,21 +7,13 @@
 
 namespace orvo::cli {
 
-namespace {
-
-const char *const kUsage = "init FILE | init-target FILE";
-
-} // namespace
-
 int runCatalogue(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kUsage));
-    parser.addPositionalArgument(QStringLiteral("action"), QString::fromLatin1(kUsage));
     parseArguments(parser, args, 0, 2);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2)
-        throw UsageError(QStringLiteral("usage: orvo catalogue %1").arg(QString::fromLatin1(kUsage)));
+        throw wrongAction(positional.value(0), {"init", "init-target"});
     const QString file = positional[1];
     if (positional[0] == QLatin1String("init")) {
         db::createCatalogueDatabase(file);
@@ -35,7 +27,7 @@ int runCatalogue(const QStringList &args)
             out(QStringLiteral("%1 already has its update log OrvoDataBaseUpdate\n").arg(file));
         return ExitOk;
     }
-    throw UsageError(QStringLiteral("usage: orvo catalogue %1").arg(QString::fromLatin1(kUsage)));
+    throw wrongAction(positional[0], {"init", "init-target"});
 }
 
 } // namespace orvo::cli

@@ -15,8 +15,6 @@ namespace orvo::cli {
 
 namespace {
 
-const char *const kUsage = "usage: orvo install PACKAGE.OrvoSUpd";
-
 QString kindText(PlacedFile::Kind kind)
 {
     switch (kind) {
@@ -58,13 +56,8 @@ void printReports(const PackageInstallation &installation)
 int runInstall(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kUsage));
     parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("the update package (.OrvoSUpd)"));
-    try {
-        parseArguments(parser, args, 1, 1);
-    } catch (const UsageError &e) {
-        throw UsageError(e.message() + QLatin1Char('\n') + QString::fromLatin1(kUsage));
-    }
+    parseArguments(parser, args, 1, 1);
     const QString package = parser.positionalArguments().at(0);
 
     TD data;

@@ -12,20 +12,13 @@ namespace orvo::cli {
 
 namespace {
 
-const char *const kUsage = "usage: orvo install-report PACKAGE.orvor";
-
 } // namespace
 
 int runInstallReport(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kUsage));
     parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("the report package (.orvor)"));
-    try {
-        parseArguments(parser, args, 1, 1);
-    } catch (const UsageError &e) {
-        throw UsageError(e.message() + QLatin1Char('\n') + QString::fromLatin1(kUsage));
-    }
+    parseArguments(parser, args, 1, 1);
 
     TD data;
     CurrentDataModule current(data);

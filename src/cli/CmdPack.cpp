@@ -16,13 +16,6 @@ namespace orvo::cli {
 
 namespace {
 
-const char kUsage[] = "usage: orvo pack create ARCHIVE [--password TEXT | --package-key | --no-encrypt] [--level 0-9] "
-                      "FILE_OR_FOLDER...\n"
-                      "       orvo pack list ARCHIVE\n"
-                      "       orvo pack extract ARCHIVE FOLDER [--password TEXT | --package-key] [--restore-paths]\n"
-                      "       orvo pack test ARCHIVE [--password TEXT | --package-key]\n"
-                      "  --package-key: the password of the program's update packages";
-
 const QCommandLineOption kPackageKey(QStringLiteral("package-key"),
                                      QStringLiteral("the password of the program's update packages"));
 
@@ -271,9 +264,9 @@ int test(const QStringList &args)
 
 int runPack(const QStringList &args)
 {
-    if (args.size() < 2 || args.at(1) == QLatin1String("--help"))
-        throw UsageError(QString::fromLatin1(kUsage));
-    const QString action = args.at(1);
+    const QString action = args.value(1);
+    if (action.isEmpty())
+        throw wrongAction(action, {});
     QStringList rest = args;
     rest.removeAt(1); // "pack" stays as the program name of the parser
     if (action == QLatin1String("create"))
@@ -284,7 +277,7 @@ int runPack(const QStringList &args)
         return extract(rest);
     if (action == QLatin1String("test"))
         return test(rest);
-    throw UsageError(QStringLiteral("unknown action %1\n%2").arg(action, QString::fromLatin1(kUsage)));
+    throw wrongAction(action, {"create", "list", "extract", "test"});
 }
 
 } // namespace orvo::cli

@@ -11,13 +11,7 @@ namespace orvo::cli {
 int runSchema(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("orvo schema DATABASE"));
-    parser.addPositionalArgument(QStringLiteral("DATABASE"), QStringLiteral("the SQLite database file"));
-    try {
-        parseArguments(parser, args, 1, 1);
-    } catch (const UsageError &) {
-        throw UsageError(QStringLiteral("usage: orvo schema DATABASE"));
-    }
+    parseArguments(parser, args, 1, 1);
 
     db::SqliteFile file(parser.positionalArguments().at(0), db::SqliteFile::ReadOnly);
     QSqlDatabase &database = file.db();

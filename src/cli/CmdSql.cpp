@@ -48,14 +48,7 @@ QString cell(const QVariant &value)
 int runSql(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("orvo sql DATABASE STATEMENT"));
-    parser.addPositionalArgument(QStringLiteral("DATABASE"), QStringLiteral("the SQLite database file"));
-    parser.addPositionalArgument(QStringLiteral("STATEMENT"), QStringLiteral("one statement in the MS Access dialect"));
-    try {
-        parseArguments(parser, args, 2, 2);
-    } catch (const UsageError &) {
-        throw UsageError(QStringLiteral("usage: orvo sql DATABASE STATEMENT"));
-    }
+    parseArguments(parser, args, 2, 2);
     const QString statement = parser.positionalArguments().at(1);
 
     db::SqliteFile file(parser.positionalArguments().at(0), db::SqliteFile::ReadWrite);

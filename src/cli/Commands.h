@@ -10,6 +10,7 @@ namespace orvo::cli {
 struct Command {
     const char *name;
     const char *summary;
+    const char *usage; // shown for --help and after a wrong command line
     int (*run)(const QStringList &args);
 };
 

@@ -18,15 +18,30 @@ using namespace orvo::cli;
 namespace {
 
 const Command kCommands[] = {
-    {"pack", "create, list, extract or test an archive", runPack},
-    {"alias", "list, set or delete database aliases", runAlias},
-    {"catalogue", "create an alteration catalogue or a target database", runCatalogue},
-    {"sql", "run one statement on a database file", runSql},
-    {"schema", "print the tables, fields, indices and keys of a database file", runSchema},
-    {"alter", "apply a catalogue's alterations to the companies' databases", runAlter},
-    {"build", "build an update package from an update script", runBuild},
-    {"install", "install an update package", runInstall},
-    {"install-report", "install a report package", runInstallReport},
+    {"pack", "create, list, extract or test an archive",
+     "usage: orvo pack create ARCHIVE [--password TEXT | --package-key | --no-encrypt] [--level 0-9] "
+     "FILE_OR_FOLDER...\n"
+     "       orvo pack list ARCHIVE\n"
+     "       orvo pack extract ARCHIVE FOLDER [--password TEXT | --package-key] [--restore-paths]\n"
+     "       orvo pack test ARCHIVE [--password TEXT | --package-key]\n"
+     "  --package-key: the password of the program's update packages",
+     runPack},
+    {"alias", "list, set or delete database aliases",
+     "usage: orvo alias list | set NAME FILE | delete NAME | config", runAlias},
+    {"catalogue", "create an alteration catalogue or a target database",
+     "usage: orvo catalogue init FILE | init-target FILE", runCatalogue},
+    {"sql", "run one statement on a database file", "usage: orvo sql DATABASE STATEMENT", runSql},
+    {"schema", "print the tables, fields, indices and keys of a database file", "usage: orvo schema DATABASE",
+     runSchema},
+    {"alter", "apply a catalogue's alterations to the companies' databases",
+     "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]", runAlter},
+    {"build", "build an update package from an update script",
+     "usage: orvo build SCRIPT.upd [--dest FOLDER]\n"
+     "  FOLDER: where the package goes (default: Upd_Base in the program's folder);\n"
+     "  a drive such as D: copies the listed files to that drive instead",
+     runBuild},
+    {"install", "install an update package", "usage: orvo install PACKAGE.OrvoSUpd", runInstall},
+    {"install-report", "install a report package", "usage: orvo install-report PACKAGE.orvor", runInstallReport},
 };
 
 void err(const QString &text)
@@ -85,10 +100,15 @@ int main(int argc, char **argv)
     for (const Command &c : kCommands) {
         if (args.front() != QLatin1String(c.name))
             continue;
+        const QString usage = QString::fromLatin1(c.usage) + QLatin1Char('\n');
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            out(usage);
+            return ExitOk;
+        }
         try {
             return c.run(args);
         } catch (const UsageError &e) {
-            err(QStringLiteral("orvo %1: %2\n").arg(args.front(), e.message()));
+            err(QStringLiteral("orvo %1: %2\n").arg(args.front(), e.message()) + usage);
             return ExitUsage;
         } catch (const EAbort &) {
             return ExitError; // the message has been shown already

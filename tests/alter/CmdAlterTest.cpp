@@ -70,7 +70,9 @@ TEST_F(CmdAlter, ExitCodes)
         {{"nada.dbu"}, 1, "orvo alter: the script nada.dbu does not exist\n"},
         {{"semalias.dbu"}, 1, "orvo alter: the script semalias.dbu names no database ([Information] AliasName)\n"},
         {{"alteracoes.dbu", "--companies", "nada.inf"}, 1, "orvo alter: the company list nada.inf does not exist\n"},
-        {{"alteracoes.dbu", "--from", "10/05/2024"}, 2, "orvo alter: --from takes a day as YYYY-MM-DD, not 10/05/2024\n"},
+        {{"alteracoes.dbu", "--from", "10/05/2024"}, 2, "orvo alter: --from takes a day as YYYY-MM-DD, not 10/05/2024\n"
+                                                        "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] "
+                                                        "[--from YYYY-MM-DD] [--only-pending]\n"},
         {{}, 2, nullptr},
     };
     for (const auto &c : cases) {
