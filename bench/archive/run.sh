@@ -14,11 +14,15 @@ build="$(cd "${1:-$root/build}" && pwd)"
 corpus_mb="${CORPUS_MB:-200}"
 big_mb="${BIG_MB:-1024}"
 
-# Tools: GNU time for the peak memory; gzip and openssl are part of the base
-# system.
-if [ ! -x /usr/bin/time ]; then
+# Tools: GNU time for the peak memory, gzip and openssl for the comparison;
+# a minimal system lacks some of them.
+missing=()
+[ -x /usr/bin/time ] || missing+=(time)
+command -v openssl >/dev/null || missing+=(openssl)
+command -v gzip >/dev/null || missing+=(gzip)
+if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq time >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 for tool in gzip openssl; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
