@@ -52,7 +52,9 @@ int runBuild(const QStringList &args)
     if (!build.archiveMode) {
         for (const QString &copy : build.copies)
             out(copy + QLatin1Char('\n'));
-        return ExitOk;
+        // The build goes on past a file it cannot copy (each one was
+        // reported); the exit code says that not everything arrived.
+        return build.failures > 0 ? ExitIncomplete : ExitOk;
     }
     TArchiver reader;
     reader.SetFileName(build.packageFile);

@@ -260,11 +260,14 @@ void PackageBuilder::copyToDrive(const ScriptItems &items, const QString &driveR
         const QFileInfo sourceInfo(source);
         if (source.isEmpty() || !sourceInfo.exists()) {
             ShowError({QStringLiteral("Arquivo não encontrado ->"), item.Arquivo});
+            ++result.failures;
             continue;
         }
         // Folders go into packages; a drive copy takes files only.
         if (sourceInfo.isDir())
             continue;
+        if (!folderFound && !item.markedForReplication())
+            ++result.failures;
         ui().status(item.Arquivo);
         if (item.markedForReplication()) {
             ReplicateFile(source, targetFolder);
@@ -276,10 +279,12 @@ void PackageBuilder::copyToDrive(const ScriptItems &items, const QString &driveR
         } else if (folderFound) {
             if (isSameFile(source, target))
                 continue; // already in place
-            if (CopyFileStamped(source, target))
+            if (CopyFileStamped(source, target)) {
                 result.copies << target;
-            else
+            } else {
                 ShowError({QStringLiteral("Não foi possível copiar o arquivo"), source, QStringLiteral("para"), target});
+                ++result.failures;
+            }
         }
     }
 }

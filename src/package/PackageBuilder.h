@@ -14,8 +14,10 @@ struct PackageBuild {
     bool archiveMode = true;
     // Archive mode: the package written.
     QString packageFile;
-    // Copy mode: the files written, replication copies included.
+    // Copy mode: the files written, replication copies included, and how
+    // many listed files were not copied (each reported as it happened).
     QStringList copies;
+    int failures = 0;
 };
 
 // The package builder behind "Copiar" of the script editor and `orvo build`.

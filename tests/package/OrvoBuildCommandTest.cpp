@@ -54,6 +54,17 @@ TEST(OrvoBuildCommand, BuildsListsAndReportsByExitCode)
     EXPECT_EQ(runOrvo({"pack", "test", "Pacote.OrvoSUpd", "--package-key"}, root).exitCode, 0);
     EXPECT_EQ(runOrvo({"pack", "test", "Pacote.OrvoSUpd", "--password", "outra-senha"}, root).exitCode, 1);
 
+    // A drive copies the files; one it could not copy makes the run
+    // incomplete, not a success.
+    mapDrive('D', root + "/d");
+    run = runOrvo({"build", "Vesk.upd", "--dest", "D:"}, root);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains("Caminho não encontrado -> " + root + "/d" + root + "/app/Vesk.exe"));
+    QDir().mkpath(root + "/d" + root + "/app");
+    run = runOrvo({"build", "Vesk.upd", "--dest", "D:"}, root);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, root + "/d" + root + "/app/Vesk.exe\n");
+
     const struct {
         QStringList arguments;
         int exitCode;

@@ -337,6 +337,7 @@ TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
 
     EXPECT_FALSE(build.archiveMode);
     EXPECT_EQ(build.copies, (QStringList{d + "/Base/Cadastro.dat", d + "/Base2/Cadastro.dat", d + "/Bin/Vesk.exe"}));
+    EXPECT_EQ(build.failures, 3);
     for (const char *folder : {"Base", "Base2"})
         EXPECT_EQ(readBytes(d + "/" + folder + "/Cadastro.dat"), QByteArray("cadastro novo"));
     EXPECT_FALSE(QFile::exists(d + "/Dados/Cadastro.dat"));
