@@ -3,26 +3,14 @@
 
 #include "AlterFixture.h"
 
-#include <QProcess>
+#include "support/OrvoCommand.h"
 
 namespace orvo::test {
 namespace {
 
 class CmdAlter : public AlterTest {
 protected:
-    struct Result {
-        int code = -1;
-        QString out;
-        QString err;
-    };
-    Result orvo(const QStringList &args)
-    {
-        QProcess p;
-        p.setWorkingDirectory(env.root());
-        p.start(QStringLiteral(ORVO_CLI), QStringList{QStringLiteral("alter")} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    OrvoRun orvo(const QStringList &args) { return runOrvo(QStringList{QStringLiteral("alter")} + args, env.root()); }
     void prepare()
     {
         makeCatalogue({QStringLiteral("Clientes")},
@@ -40,8 +28,8 @@ TEST_F(CmdAlter, RunsOverTheCompaniesAndSaysWhatFailed)
 {
     prepare();
     env.writeFile(QStringLiteral("emp.inf"), "[Loja]\r\nDataBaseDir=" + b.toUtf8() + "\r\n[Perdida]\r\nDataBaseDir=nao.db\r\n");
-    const Result r = orvo({QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"), QStringLiteral("emp.inf")});
-    EXPECT_EQ(r.code, 3);
+    const OrvoRun r = orvo({QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"), QStringLiteral("emp.inf")});
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out, QStringLiteral("company Loja: %1\n"
                                     "  Clientes\tEmail\tCriar Campo (6)\tok\n"
                                     "  Clientes\tFantasma\tCriar Índice (11)\tFAILED\n"
@@ -76,8 +64,8 @@ TEST_F(CmdAlter, ExitCodes)
         {{}, 2, nullptr},
     };
     for (const auto &c : cases) {
-        const Result r = orvo(c.args);
-        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        const OrvoRun r = orvo(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString();
         if (c.err) {
             EXPECT_EQ(r.err, QString::fromUtf8(c.err));
         }

@@ -2,29 +2,15 @@
 // usage, and a wrong command line says what is wrong, then the usage, and
 // changes nothing.
 
+#include "support/OrvoCommand.h"
 #include "support/TestEnvironment.h"
 
-#include <QProcess>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace orvo::test;
 
 namespace {
-
-struct CommandRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CommandRun runOrvo(const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(ORVO_CLI), arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
 
 TEST(CommandLine, EveryCommandShowsItsUsageOnHelp)
 {
@@ -33,7 +19,7 @@ TEST(CommandLine, EveryCommandShowsItsUsageOnHelp)
                                 "install-report"}) {
         for (const char *help : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(command) + " " + help);
-            const CommandRun run = runOrvo({QString::fromLatin1(command), QString::fromLatin1(help)}, env.root());
+            const OrvoRun run = runOrvo({QString::fromLatin1(command), QString::fromLatin1(help)}, env.root());
             EXPECT_EQ(run.exitCode, 0);
             EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: orvo %1 ").arg(QString::fromLatin1(command))))
                 << run.out.toStdString();
@@ -60,7 +46,7 @@ TEST(CommandLine, AWrongCommandLineSaysWhatIsWrongThenTheUsage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const CommandRun run = runOrvo(c.arguments, env.root());
+        const OrvoRun run = runOrvo(c.arguments, env.root());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());

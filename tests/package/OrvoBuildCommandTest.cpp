@@ -1,29 +1,10 @@
 #include "package/PackageTestSupport.h"
+#include "support/OrvoCommand.h"
 #include "support/TestEnvironment.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace orvo::test;
-
-namespace {
-
-struct CommandRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CommandRun runOrvo(const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(ORVO_CLI), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 TEST(OrvoBuildCommand, BuildsListsAndReportsByExitCode)
 {
@@ -36,7 +17,7 @@ TEST(OrvoBuildCommand, BuildsListsAndReportsByExitCode)
     env.writeFile("Falta.upd", "[Information]\nCompatedFileName=Falta\n[" + root.toUtf8() + "/app/falta.exe]\n");
 
     // By default into Upd_Base of the program's folder.
-    CommandRun run = runOrvo({"build", "Vesk.upd"}, root);
+    OrvoRun run = runOrvo({"build", "Vesk.upd"}, root);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString package = env.apDir() + "/Upd_Base/Pacote.OrvoSUpd";
     EXPECT_TRUE(run.out.startsWith(package + "\n"));

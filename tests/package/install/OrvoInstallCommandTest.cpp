@@ -8,27 +8,12 @@
 #include "lib/db/OrvoAliasEditor.h"
 #include "lib/db/dialect/AccessDialect.h"
 #include "lib/db/dialect/SqliteFile.h"
+#include "support/OrvoCommand.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 namespace orvo::test {
 namespace {
-
-struct CommandRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CommandRun runOrvo(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(ORVO_CLI), arguments);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 void exec(const QString &path, const QStringList &statements)
 {
@@ -42,7 +27,7 @@ class OrvoInstallCommand : public InstallTest {};
 TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
 {
     // Files only: placed, exit 0.
-    CommandRun run = runOrvo({"install", updatePackage("a.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Vesk.exe"}})});
+    OrvoRun run = runOrvo({"install", updatePackage("a.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Vesk.exe"}})});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("program: C:\\Vesk\\App\\Vesk.exe -> " + site("Vesk.exe") + "\n"))
         << run.out.toStdString();
