@@ -4,6 +4,7 @@
 #include "lib/db/OrvoAliasEditor.h"
 #include "lib/db/dialect/AccessDialect.h"
 #include "lib/db/dialect/SqliteFile.h"
+#include "support/SqliteRows.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -102,17 +103,7 @@ Outcome AlterTest::outcome(int indice)
 
 QStringList AlterTest::rows(const QString &path, const QString &sql)
 {
-    QStringList result;
-    db::SqliteFile file(path, db::SqliteFile::ReadOnly);
-    QSqlQuery q(file.db());
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
+    return sqliteRows(path, sql);
 }
 
 void AlterTest::exec(const QString &path, const QStringList &statements)

@@ -13,12 +13,11 @@
 #include "lib/db/dialect/SqliteFile.h"
 #include "package/PackageBuilder.h"
 #include "package/PackageInstaller.h"
+#include "support/SqliteRows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace orvo::test {
 namespace {
@@ -28,21 +27,6 @@ void exec(const QString &path, const QStringList &statements)
     db::SqliteFile file(path, db::SqliteFile::ReadWrite);
     for (const QString &statement : statements)
         db::executeAccessStatement(file.db(), statement);
-}
-
-QStringList rows(const QString &path, const QString &sql)
-{
-    QStringList result;
-    db::SqliteFile file(path, db::SqliteFile::ReadOnly);
-    QSqlQuery q(file.db());
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
 }
 
 class InstallEndToEnd : public InstallTest {};
@@ -132,16 +116,16 @@ TEST_F(InstallEndToEnd, PackageBuiltInstalledAndEveryCompanyAltered)
     EXPECT_EQ(companiesRun, QStringList({"MATRIZ", "FILIAL"}));
     for (const QString &db : {site("Base/empresa1.db"), site("Base2/empresa2.db")}) {
         SCOPED_TRACE(db.toStdString());
-        EXPECT_EQ(rows(db, "Select name, type From pragma_table_info('Clientes')"),
+        EXPECT_EQ(sqliteRows(db, "Select name, type From pragma_table_info('Clientes')"),
                   QStringList({"Cod|Long", "Nome|Text(40)", "Email|Text(60)"}));
-        EXPECT_EQ(rows(db, "Select Cod, Nome From Clientes Order By Cod"), QStringList({"1|Ana", "2|Bia"}));
-        EXPECT_EQ(rows(db, "Select count(*) From sqlite_master Where type = 'index' And name = 'Clientes.Nome'"),
+        EXPECT_EQ(sqliteRows(db, "Select Cod, Nome From Clientes Order By Cod"), QStringList({"1|Ana", "2|Bia"}));
+        EXPECT_EQ(sqliteRows(db, "Select count(*) From sqlite_master Where type = 'index' And name = 'Clientes.Nome'"),
                   QStringList({"1"}));
-        EXPECT_EQ(rows(db, "Select LastUpdate From OrvoDataBaseUpdate"), QStringList({"2024-11-05T00:00:00"}));
+        EXPECT_EQ(sqliteRows(db, "Select LastUpdate From OrvoDataBaseUpdate"), QStringList({"2024-11-05T00:00:00"}));
     }
     // The catalogue rows hold the second company's results.
     const QStringList outcome =
-        rows(scriptsFolder() + "/Vesk.dbu", "Select Alteracao, Alterado, coalesce(Erro, '') <> '' From Alteracoes Order By Indice");
+        sqliteRows(scriptsFolder() + "/Vesk.dbu", "Select Alteracao, Alterado, coalesce(Erro, '') <> '' From Alteracoes Order By Indice");
     EXPECT_EQ(outcome, QStringList({"Email|1|0", "Nome|1|0", "Obsoleto|0|1"}));
     EXPECT_EQ(displayText(dialogs.lastText()), " Atualizacao efetuada com exito");
 }
