@@ -6,8 +6,8 @@
 //   build-fuzz/fuzz/archive_fuzzer -max_total_time=300 fuzz/corpus/archive
 
 #include "archive/TArchiver.h"
-#include "lib/Abort.h"
-#include "lib/UserInterface.h"
+#include "ui/Abort.h"
+#include "ui/UserInterface.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -12,12 +12,12 @@
 // The data lives in a temporary folder that is removed at the end.
 
 #include "alter/AlterationRun.h"
-#include "app/TD.h"
-#include "lib/UserInterface.h"
-#include "lib/db/CatalogueDatabase.h"
-#include "lib/db/OrvoAliasEditor.h"
-#include "lib/db/dialect/AccessDialect.h"
-#include "lib/db/dialect/SqliteFile.h"
+#include "workspace/TD.h"
+#include "ui/UserInterface.h"
+#include "db/CatalogueDatabase.h"
+#include "db/OrvoAliasEditor.h"
+#include "dialect/AccessDialect.h"
+#include "dialect/SqliteFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,9 +10,9 @@
 // is compared, which keeps the noise of a shared machine out of the ratio.
 // The data lives in a temporary folder that is removed at the end.
 
-#include "lib/db/dialect/AccessDialect.h"
-#include "lib/db/dialect/SqliteFile.h"
-#include "lib/OrvoError.h"
+#include "dialect/AccessDialect.h"
+#include "dialect/SqliteFile.h"
+#include "ui/OrvoError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "alter/AlterationRun.h"
 
-#include "app/TD.h"
-#include "lib/CommonDialogs.h"
-#include "lib/UserInterface.h"
-#include "lib/db/OrvoSql.h"
+#include "workspace/TD.h"
+#include "ui/CommonDialogs.h"
+#include "ui/UserInterface.h"
+#include "db/OrvoSql.h"
 
 #include <QFileInfo>
 

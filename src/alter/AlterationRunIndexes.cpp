@@ -1,8 +1,8 @@
 #include "alter/AlterationRun.h"
 
-#include "app/TD.h"
-#include "lib/Abort.h"
-#include "lib/db/OrvoSql.h"
+#include "workspace/TD.h"
+#include "ui/Abort.h"
+#include "db/OrvoSql.h"
 
 namespace orvo {
 

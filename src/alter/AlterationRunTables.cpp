@@ -1,9 +1,9 @@
 #include "alter/AlterationRun.h"
 
-#include "app/TD.h"
-#include "lib/Abort.h"
-#include "lib/db/OrvoSql.h"
-#include "lib/db/RecordHelpers.h"
+#include "workspace/TD.h"
+#include "ui/Abort.h"
+#include "db/OrvoSql.h"
+#include "db/RecordHelpers.h"
 
 namespace orvo {
 

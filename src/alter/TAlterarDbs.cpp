@@ -1,10 +1,10 @@
 #include "alter/TAlterarDbs.h"
 
-#include "app/TD.h"
-#include "lib/gui/EventGuard.h"
-#include "lib/gui/GlyphCanvas.h"
-#include "lib/gui/TDBMemo.h"
-#include "lib/gui/TOrvoDBGrid.h"
+#include "workspace/TD.h"
+#include "ui/EventGuard.h"
+#include "ui/GlyphCanvas.h"
+#include "widgets/TDBMemo.h"
+#include "widgets/grid/TOrvoDBGrid.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "alter/AlterationRun.h"
-#include "lib/gui/MdiChildForm.h"
+#include "ui/MdiChildForm.h"
 
 class QCheckBox;
 class QDateEdit;

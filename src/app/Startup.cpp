@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
-#include "lib/db/OrvoAliasEditor.h"
-#include "lib/gui/EventGuard.h"
+#include "db/OrvoAliasEditor.h"
+#include "ui/EventGuard.h"
 
 #include <QApplication>
 

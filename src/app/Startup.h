@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "app/TMains.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "app/StartupFiles.h"
 
-#include "lib/CommonDialogs.h"
-#include "lib/IniFile.h"
-#include "lib/PathNames.h"
-#include "lib/RegisterFileType.h"
+#include "ui/CommonDialogs.h"
+#include "platform/IniFile.h"
+#include "platform/PathNames.h"
+#include "platform/RegisterFileType.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DispatchWindows.h"
+#include "workspace/DispatchWindows.h"
 
 #include <QMainWindow>
 

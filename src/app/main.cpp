@@ -4,9 +4,9 @@
 
 #include "app/ScreenshotMode.h"
 #include "app/Startup.h"
-#include "lib/CommonDialogs.h"
-#include "lib/gui/EventGuard.h"
-#include "lib/gui/QtUserInterface.h"
+#include "ui/CommonDialogs.h"
+#include "ui/EventGuard.h"
+#include "ui/QtUserInterface.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>

@@ -1,6 +1,6 @@
 #include "archive/ArchiveFileInfo.h"
 
-#include "lib/PathNames.h"
+#include "platform/PathNames.h"
 
 #include <QFile>
 #include <QFileInfo>

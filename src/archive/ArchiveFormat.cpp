@@ -1,7 +1,7 @@
 #include "archive/ArchiveFormat.h"
 
 #include "archive/Ext80.h"
-#include "lib/TextCodec.h"
+#include "platform/TextCodec.h"
 
 namespace orvo {
 

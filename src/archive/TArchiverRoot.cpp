@@ -3,9 +3,9 @@
 #include "archive/ArchiveFileInfo.h"
 #include "archive/ArchiveFormat.h"
 #include "archive/MessageTables.h"
-#include "lib/Abort.h"
-#include "lib/PathNames.h"
-#include "lib/TextCodec.h"
+#include "ui/Abort.h"
+#include "platform/PathNames.h"
+#include "platform/TextCodec.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "archive/EArchiver.h"
 #include "archive/TCrypto.h"
 #include "archive/TMessages.h"
-#include "lib/UserInterface.h"
+#include "ui/UserInterface.h"
 
 #include <QFile>
 #include <QString>

@@ -4,9 +4,9 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/BlockChecksum.h"
 #include "archive/TArchMessages.h"
-#include "lib/Abort.h"
-#include "lib/PathNames.h"
-#include "lib/TextCodec.h"
+#include "ui/Abort.h"
+#include "platform/PathNames.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

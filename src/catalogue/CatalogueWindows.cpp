@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueWindows.h"
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 
 namespace orvo {
 

@@ -1,13 +1,13 @@
 #include "catalogue/TCadAlteracaos.h"
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "catalogue/CatalogueWindows.h"
-#include "lib/CommonDialogs.h"
-#include "lib/db/OrvoSql.h"
-#include "lib/gui/EventGuard.h"
-#include "lib/gui/TDBLookupCombo.h"
-#include "lib/gui/TDBMemo.h"
-#include "lib/gui/TOrvoDBGrid.h"
+#include "ui/CommonDialogs.h"
+#include "db/OrvoSql.h"
+#include "ui/EventGuard.h"
+#include "widgets/TDBLookupCombo.h"
+#include "widgets/TDBMemo.h"
+#include "widgets/grid/TOrvoDBGrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

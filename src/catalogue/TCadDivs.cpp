@@ -1,10 +1,10 @@
 #include "catalogue/TCadDivs.h"
 
-#include "app/TD.h"
-#include "lib/gui/EventGuard.h"
-#include "lib/gui/TDBNavigator.h"
-#include "lib/gui/TOrvoDBGrid.h"
-#include "lib/gui/TOrvoFindEdit.h"
+#include "workspace/TD.h"
+#include "ui/EventGuard.h"
+#include "widgets/TDBNavigator.h"
+#include "widgets/grid/TOrvoDBGrid.h"
+#include "widgets/TOrvoFindEdit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

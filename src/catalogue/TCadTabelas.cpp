@@ -1,9 +1,9 @@
 #include "catalogue/TCadTabelas.h"
 
-#include "app/TD.h"
-#include "lib/gui/TDBEdit.h"
-#include "lib/gui/TDBLookupCombo.h"
-#include "lib/gui/TDBNavigator.h"
+#include "workspace/TD.h"
+#include "widgets/TDBEdit.h"
+#include "widgets/TDBLookupCombo.h"
+#include "widgets/TDBNavigator.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/OrvoError.h"
+#include "ui/OrvoError.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

@@ -3,9 +3,9 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "lib/db/EngineConfig.h"
-#include "lib/db/OrvoAliasEditor.h"
-#include "lib/db/Session.h"
+#include "db/EngineConfig.h"
+#include "db/OrvoAliasEditor.h"
+#include "db/Session.h"
 
 #include <QFileInfo>
 

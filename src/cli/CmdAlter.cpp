@@ -3,12 +3,12 @@
 // the package installer does), and prints what each alteration came to.
 
 #include "alter/AlterationRun.h"
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/CurrentDataModule.h"
-#include "lib/IniFile.h"
-#include "lib/UserInterface.h"
+#include "platform/IniFile.h"
+#include "ui/UserInterface.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 // orvo build: an update package from an update script, as "Copiar" of the
 // script editor builds it.
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "lib/PathNames.h"
+#include "platform/PathNames.h"
 #include "package/PackageBuilder.h"
 #include "package/UpdateScript.h"
 

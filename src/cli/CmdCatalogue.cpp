@@ -3,7 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "lib/db/CatalogueDatabase.h"
+#include "db/CatalogueDatabase.h"
 
 namespace orvo::cli {
 

@@ -1,7 +1,7 @@
 // orvo install-report: installs a report package without windows, as opening
 // it in the desktop program does, and says where the report went.
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/CurrentDataModule.h"

@@ -1,13 +1,13 @@
 // orvo pack: create, list, extract or test an archive of the package format.
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "archive/ArchiveFileInfo.h"
 #include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "lib/ConsoleUserInterface.h"
-#include "lib/PathNames.h"
-#include "lib/TextCodec.h"
+#include "ui/ConsoleUserInterface.h"
+#include "platform/PathNames.h"
+#include "platform/TextCodec.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "lib/db/dialect/AccessDialect.h"
-#include "lib/db/dialect/SqliteFile.h"
+#include "dialect/AccessDialect.h"
+#include "dialect/SqliteFile.h"
 
 namespace orvo::cli {
 

@@ -3,10 +3,10 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "lib/db/EngineError.h"
-#include "lib/db/dialect/AccessDialect.h"
-#include "lib/db/dialect/SqliteFile.h"
-#include "lib/db/dialect/SqliteSchema.h"
+#include "dialect/EngineError.h"
+#include "dialect/AccessDialect.h"
+#include "dialect/SqliteFile.h"
+#include "dialect/SqliteSchema.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

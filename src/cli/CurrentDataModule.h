@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 
 namespace orvo::cli {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lib/ConsoleUserInterface.h"
-#include "lib/OrvoError.h"
-#include "lib/UserInterface.h"
+#include "ui/ConsoleUserInterface.h"
+#include "ui/OrvoError.h"
+#include "ui/UserInterface.h"
 
 namespace orvo::cli {
 

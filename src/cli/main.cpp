@@ -4,8 +4,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "lib/Abort.h"
-#include "lib/ConsoleUserInterface.h"
+#include "ui/Abort.h"
+#include "ui/ConsoleUserInterface.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "package/CompactExtractFile.h"
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "archive/ArchiveTypes.h"
-#include "lib/PathNames.h"
+#include "platform/PathNames.h"
 #include "package/InstallFolders.h"
 
 namespace orvo {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/TD.h"
-#include "lib/CommonDialogs.h"
+#include "workspace/TD.h"
+#include "ui/CommonDialogs.h"
 
 namespace orvo {
 

@@ -1,7 +1,7 @@
 #include "package/CopyFileStamped.h"
 
-#include "lib/PathNames.h"
-#include "lib/UserInterface.h"
+#include "platform/PathNames.h"
+#include "ui/UserInterface.h"
 
 #include <QElapsedTimer>
 #include <QFile>

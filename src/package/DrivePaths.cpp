@@ -1,7 +1,7 @@
 #include "package/DrivePaths.h"
 
-#include "lib/PathNames.h"
-#include "lib/TOrvoDiskInfo.h"
+#include "platform/PathNames.h"
+#include "platform/TOrvoDiskInfo.h"
 
 namespace orvo {
 

@@ -1,10 +1,10 @@
 #include "package/InstallFolders.h"
 
-#include "lib/CommonDialogs.h"
-#include "lib/OrvoError.h"
-#include "lib/PathNames.h"
-#include "lib/TOrvoDir.h"
-#include "lib/TextCodec.h"
+#include "ui/CommonDialogs.h"
+#include "ui/OrvoError.h"
+#include "platform/PathNames.h"
+#include "platform/TOrvoDir.h"
+#include "platform/TextCodec.h"
 #include "package/DrivePaths.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "package/PathLevels.h"
 
-#include "lib/PathNames.h"
+#include "platform/PathNames.h"
 
 namespace orvo {
 

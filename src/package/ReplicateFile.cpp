@@ -1,8 +1,8 @@
 #include "package/ReplicateFile.h"
 
 #include "archive/ArchiveFileInfo.h"
-#include "lib/CommonDialogs.h"
-#include "lib/PathNames.h"
+#include "ui/CommonDialogs.h"
+#include "platform/PathNames.h"
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/PathLevels.h"

@@ -1,6 +1,6 @@
 #include "package/ScriptEditorGlyphs.h"
 
-#include "lib/gui/GlyphCanvas.h"
+#include "ui/GlyphCanvas.h"
 
 #include <QPainter>
 #include <QPolygonF>

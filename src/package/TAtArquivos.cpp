@@ -1,7 +1,7 @@
 #include "package/TAtArquivos.h"
 
-#include "app/TD.h"
-#include "lib/CommonDialogs.h"
+#include "workspace/TD.h"
+#include "ui/CommonDialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/gui/MdiChildForm.h"
+#include "ui/MdiChildForm.h"
 #include "package/PackageInstaller.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #include "package/TGerarArquivos.h"
 
-#include "app/TD.h"
-#include "lib/CommonDialogs.h"
-#include "lib/TOrvoDiskInfo.h"
-#include "lib/gui/EventGuard.h"
-#include "lib/gui/OrvoDisable.h"
+#include "workspace/TD.h"
+#include "ui/CommonDialogs.h"
+#include "platform/TOrvoDiskInfo.h"
+#include "ui/EventGuard.h"
+#include "ui/OrvoDisable.h"
 #include "package/ScriptEditorGlyphs.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "package/UpdateScript.h"
 
-#include "lib/CommonDialogs.h"
-#include "lib/IniFile.h"
+#include "ui/CommonDialogs.h"
+#include "platform/IniFile.h"
 
 #include <QFileInfo>
 #include <QStringList>

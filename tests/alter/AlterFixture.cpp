@@ -1,9 +1,9 @@
 #include "AlterFixture.h"
 
-#include "lib/db/CatalogueDatabase.h"
-#include "lib/db/OrvoAliasEditor.h"
-#include "lib/db/dialect/AccessDialect.h"
-#include "lib/db/dialect/SqliteFile.h"
+#include "db/CatalogueDatabase.h"
+#include "db/OrvoAliasEditor.h"
+#include "dialect/AccessDialect.h"
+#include "dialect/SqliteFile.h"
 #include "support/SqliteRows.h"
 
 #include <QSqlQuery>

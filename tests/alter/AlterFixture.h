@@ -1,7 +1,7 @@
 #pragma once
 
 #include "alter/AlterationRun.h"
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 

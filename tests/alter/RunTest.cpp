@@ -3,7 +3,7 @@
 
 #include "AlterFixture.h"
 
-#include "lib/db/EngineError.h"
+#include "dialect/EngineError.h"
 
 namespace orvo::test {
 namespace {

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
-#include "lib/Abort.h"
-#include "lib/CommonDialogs.h"
-#include "lib/OrvoError.h"
-#include "lib/RegisterFileType.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
+#include "ui/OrvoError.h"
+#include "platform/RegisterFileType.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 

@@ -1,8 +1,8 @@
 #include "app/StartupFiles.h"
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "app/TMains.h"
-#include "lib/IniFile.h"
-#include "lib/RegisterFileType.h"
+#include "platform/IniFile.h"
+#include "platform/RegisterFileType.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 #include "app/Startup.h"
-#include "lib/db/OrvoAliasEditor.h"
+#include "db/OrvoAliasEditor.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 

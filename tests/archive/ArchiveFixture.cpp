@@ -1,7 +1,7 @@
 #include "ArchiveFixture.h"
 
 #include "archive/ArchiveFormat.h"
-#include "lib/PathNames.h"
+#include "platform/PathNames.h"
 
 #include <QFile>
 

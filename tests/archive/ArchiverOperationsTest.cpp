@@ -2,7 +2,7 @@
 
 #include "ArchiveFixture.h"
 
-#include "lib/Abort.h"
+#include "ui/Abort.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/BlockChecksum.h"
 #include "archive/TBlowFish.h"
-#include "lib/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

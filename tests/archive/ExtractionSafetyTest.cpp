@@ -3,8 +3,8 @@
 
 #include "ArchiveFixture.h"
 
-#include "lib/Abort.h"
-#include "lib/PathNames.h"
+#include "ui/Abort.h"
+#include "platform/PathNames.h"
 
 #include <QDir>
 #include <QDirIterator>

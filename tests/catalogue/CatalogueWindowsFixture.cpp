@@ -1,7 +1,7 @@
 #include "CatalogueWindowsFixture.h"
 
-#include "lib/db/CatalogueDatabase.h"
-#include "lib/gui/TOrvoDBGrid.h"
+#include "db/CatalogueDatabase.h"
+#include "widgets/grid/TOrvoDBGrid.h"
 
 #include <QHeaderView>
 #include <QMdiArea>

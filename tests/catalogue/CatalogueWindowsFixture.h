@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../lib/db/DbTestSupport.h"
+#include "db/DbTestSupport.h"
 
-#include "app/TD.h"
+#include "workspace/TD.h"
 #include "app/TMains.h"
 
 #include <QApplication>

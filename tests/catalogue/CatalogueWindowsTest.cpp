@@ -6,12 +6,12 @@
 #include "catalogue/TCadAlteracaos.h"
 #include "catalogue/TCadDivs.h"
 #include "catalogue/TCadTabelas.h"
-#include "lib/gui/TDBEdit.h"
-#include "lib/gui/TDBLookupCombo.h"
-#include "lib/gui/TDBMemo.h"
-#include "lib/gui/TDBNavigator.h"
-#include "lib/gui/TOrvoDBGrid.h"
-#include "lib/gui/TOrvoFindEdit.h"
+#include "widgets/TDBEdit.h"
+#include "widgets/TDBLookupCombo.h"
+#include "widgets/TDBMemo.h"
+#include "widgets/TDBNavigator.h"
+#include "widgets/grid/TOrvoDBGrid.h"
+#include "widgets/TOrvoFindEdit.h"
 
 #include <QAction>
 #include <QComboBox>

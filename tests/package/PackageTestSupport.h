@@ -3,8 +3,8 @@
 // Small helpers of the package tests: files with known bytes, dates and
 // permissions, and drive letters pointed at temporary folders.
 
-#include "lib/IniFile.h"
-#include "lib/ProgramSettings.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>

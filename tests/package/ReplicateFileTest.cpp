@@ -1,5 +1,5 @@
-#include "lib/Abort.h"
-#include "lib/CommonDialogs.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
 #include "package/PackageTestSupport.h"
 #include "package/ReplicateFile.h"
 #include "support/ScriptedUserInterface.h"

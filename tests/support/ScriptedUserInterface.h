@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/UserInterface.h"
+#include "ui/UserInterface.h"
 
 #include <deque>
 #include <vector>

@@ -3,7 +3,7 @@
 // The rows a query returns from an SQLite file, read with nothing of the
 // program in between: each row's values joined with "|".
 
-#include "lib/db/dialect/SqliteFile.h"
+#include "dialect/SqliteFile.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -5,9 +5,9 @@
 
 #include "alter/TAlterarDbs.h"
 #include "app/TMains.h"
-#include "lib/gui/ShowOrCreateChild.h"
-#include "lib/gui/TDBMemo.h"
-#include "lib/gui/TOrvoDBGrid.h"
+#include "ui/ShowOrCreateChild.h"
+#include "widgets/TDBMemo.h"
+#include "widgets/grid/TOrvoDBGrid.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "InstallFixture.h"
 
-#include "lib/IniFile.h"
-#include "lib/PathNames.h"
-#include "lib/TextCodec.h"
+#include "platform/IniFile.h"
+#include "platform/PathNames.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 
 #include "InstallFixture.h"
 
-#include "lib/IniFile.h"
-#include "lib/db/CatalogueDatabase.h"
-#include "lib/db/OrvoAliasEditor.h"
-#include "lib/db/dialect/AccessDialect.h"
-#include "lib/db/dialect/SqliteFile.h"
+#include "platform/IniFile.h"
+#include "db/CatalogueDatabase.h"
+#include "db/OrvoAliasEditor.h"
+#include "dialect/AccessDialect.h"
+#include "dialect/SqliteFile.h"
 #include "support/OrvoCommand.h"
 
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 #include "InstallFixture.h"
 
 #include "archive/ArchiveTypes.h"
-#include "lib/Abort.h"
-#include "lib/CommonDialogs.h"
-#include "lib/IniFile.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
+#include "platform/IniFile.h"
 #include "package/CompactExtractFile.h"
 #include "package/PackageInstaller.h"
 

@@ -4,9 +4,9 @@
 
 #include "InstallFixture.h"
 
-#include "lib/Abort.h"
-#include "lib/CommonDialogs.h"
-#include "lib/IniFile.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
+#include "platform/IniFile.h"
 #include "package/ReportPackageInstaller.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "InstallFixture.h"
 
 #include "app/TMains.h"
-#include "lib/CommonDialogs.h"
-#include "lib/IniFile.h"
+#include "ui/CommonDialogs.h"
+#include "platform/IniFile.h"
 #include "package/TAtArquivos.h"
 
 #include <QAction>
