@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DataSet.h"
+#include "widgets/grid/TColumn.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,14 +22,10 @@ class TField;
 class TQuery;
 } // namespace db
 
-class TOrvoDBGrid;
-
 // Styles of the check images (rows of the image strip).
 enum TOrvoCheckMark { OrvoSimpleMark, OrvoCheckNone, OrvoExtraCheck };
 // Kept with the grid; no behaviour is attached.
 enum TMoveMode { TMoNormal, TMoEnterDown, TMoEnterRight };
-// The button of a column's editor.
-enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
 
 // Options of the grid.
 enum TDBGridOption : unsigned {
@@ -39,46 +36,6 @@ enum TDBGridOption : unsigned {
 };
 using TDBGridOptions = unsigned;
 
-// A column of the grid: the field it shows, its title, width, alignment,
-// pick list and editor button. Changes show at once.
-class TColumn {
-public:
-    explicit TColumn(TOrvoDBGrid &grid, const QString &fieldName = QString());
-
-    const QString &FieldName() const { return m_fieldName; }
-    void SetFieldName(const QString &name);
-    // The field of the open dataset (null when closed or not found).
-    db::TField *Field() const;
-    // The title; empty: the field's label.
-    QString Title() const;
-    void SetTitle(const QString &title);
-    // Width in pixels; -1: from the field's display width.
-    int Width() const { return m_width; }
-    void SetWidth(int width);
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    const QStringList &PickList() const { return m_pickList; }
-    void SetPickList(const QStringList &list) { m_pickList = list; }
-    TColumnButtonStyle ButtonStyle() const { return m_buttonStyle; }
-    void SetButtonStyle(TColumnButtonStyle style) { m_buttonStyle = style; }
-    // Horizontal alignment; none given: numbers to the right, the rest left.
-    Qt::Alignment Alignment() const;
-    void SetAlignment(Qt::Alignment alignment);
-    // Position among the grid's columns.
-    int Index() const;
-
-private:
-    friend class TOrvoDBGrid;
-
-    TOrvoDBGrid &m_grid;
-    QString m_fieldName;
-    QString m_title;
-    int m_width = -1;
-    bool m_readOnly = false;
-    QStringList m_pickList;
-    TColumnButtonStyle m_buttonStyle = cbsAuto;
-    Qt::Alignment m_alignment;
-};
 
 // The program's data grid: a table view over a data source with alternating
 // row colours (the first row on screen in MultiColor1 and MultiColorFont),
@@ -96,6 +53,14 @@ private:
 // adds a row, Ctrl+Del deletes one (after "Apaga registro?"), Down on the
 // last row appends one, Esc cancels the row's changes, F2 or typing opens the
 // cell's editor.
+//
+// Its parts live one class per file beside it: the model (ColumnsModel),
+// the cells' painting and editors (CellDelegate), the title row
+// (TitleHeader), the indicator column (IndicatorHeader). The grid's own
+// functions live in TOrvoDBGrid.cpp (creation, columns, properties),
+// TOrvoDBGridEditing.cpp (the current row and cell, the editors),
+// TOrvoDBGridInput.cpp (keys and mouse), TOrvoDBGridPainting.cpp (DrawCell)
+// and TOrvoDBGridSorting.cpp (title clicks).
 class TOrvoDBGrid : public QTableView {
     Q_OBJECT
 public:
