@@ -4,6 +4,7 @@
 #include "dialect/EngineError.h"
 #include "db/SqlEngine.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/SqlTokens.h"
 
 namespace orvo::db {
 
@@ -18,11 +19,60 @@ void TQuery::SetSQL(const QString &sql)
 {
     Close();
     m_sql = sql;
+    m_orderBy.clear();
     m_refs = findParameters(sql);
     m_params.clear();
     for (const SqlParameterRef &ref : m_refs)
         if (!FindParam(ref.name))
             m_params.append(TParam(ref.name));
+}
+
+void TQuery::SetOrderBy(const QList<OrderField> &fields)
+{
+    Close();
+    m_orderBy = fields;
+}
+
+namespace {
+
+// A name as an identifier of the statement: in brackets, which SQLite reads
+// as a name only (a double-quoted name that matches no column would be
+// taken for a text and order nothing).
+QString orderName(const QString &name)
+{
+    return name.contains(QLatin1Char(']')) ? quoteName(name) : QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+} // namespace
+
+QString TQuery::OrderedSQL() const
+{
+    if (m_orderBy.isEmpty())
+        return m_sql;
+    // The text's own ORDER BY: the last one outside parentheses; a closing
+    // semicolon goes too.
+    const SqlTokens tokens = tokenizeSql(m_sql);
+    qsizetype cut = m_sql.size();
+    int depth = 0;
+    for (qsizetype i = 0; i < tokens.tokens.size(); ++i) {
+        const SqlToken &t = tokens.tokens[i];
+        if (t.isSymbol('('))
+            ++depth;
+        else if (t.isSymbol(')'))
+            --depth;
+        else if (depth == 0 && t.isWord(QLatin1StringView("ORDER")) && i + 1 < tokens.tokens.size()
+                 && tokens.tokens[i + 1].isWord(QLatin1StringView("BY")))
+            cut = t.start;
+    }
+    if (!tokens.tokens.isEmpty() && tokens.tokens.back().isSymbol(';'))
+        cut = qMin(cut, tokens.tokens.back().start);
+    QStringList terms;
+    for (const OrderField &field : m_orderBy)
+        terms << orderName(field.name) + (field.descending ? QStringLiteral(" DESC") : QString());
+    QString head = m_sql.left(cut);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    return head + QStringLiteral("\nOrder By ") + terms.join(QStringLiteral(", "));
 }
 
 TParam &TQuery::Params(int index)
@@ -123,10 +173,10 @@ void TQuery::MasterLink::DataEvent(TDataEvent event, qint64)
     }
 }
 
-QVariantList TQuery::valuesPerMention() const
+QVariantList TQuery::valuesPerMention(const QList<SqlParameterRef> &refs) const
 {
     QVariantList values;
-    for (const SqlParameterRef &ref : m_refs) {
+    for (const SqlParameterRef &ref : refs) {
         QVariant v;
         for (const TParam &p : m_params)
             if (p.Name().compare(ref.name, Qt::CaseInsensitive) == 0)
@@ -141,8 +191,10 @@ TDataSet::Fetched TQuery::InternalFetch()
     if (m_sql.trimmed().isEmpty())
         throw EngineError(QStringLiteral("%1: a consulta não tem texto (SQL)").arg(describe()));
     takeMasterValues();
-    const QString text = translateAccessQuery(withPlaceholders(m_sql, m_refs));
-    return runSelect(text, valuesPerMention(), m_sql, m_requestLive);
+    const QString ordered = OrderedSQL();
+    const QList<SqlParameterRef> refs = m_orderBy.isEmpty() ? m_refs : findParameters(ordered);
+    const QString text = translateAccessQuery(withPlaceholders(ordered, refs));
+    return runSelect(text, valuesPerMention(refs), ordered, m_requestLive);
 }
 
 void TQuery::ExecSQL()
@@ -154,7 +206,7 @@ void TQuery::ExecSQL()
     TDatabase &database = attachDatabase();
     try {
         QSqlDatabase db = database.connection();
-        executeAccessStatement(db, withLiterals(m_sql, m_refs, valuesPerMention()));
+        executeAccessStatement(db, withLiterals(m_sql, m_refs, valuesPerMention(m_refs)));
         m_rowsAffected = changesOf(db);
     } catch (...) {
         InternalClosed();

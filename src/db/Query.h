@@ -46,7 +46,8 @@ private:
 // result whose columns all come from one table is editable and written back
 // to it. With a master DataSource, parameters named like the master's fields
 // take the values of its current row, and the query opens again when the
-// master moves or those values change.
+// master moves or those values change. OrderBy, when given, takes the place
+// of the text's own ORDER BY.
 class TQuery : public TDBDataSet {
     Q_OBJECT
 public:
@@ -55,8 +56,23 @@ public:
 
     QString SQL() const { return m_sql; }
     // Closes the query and reads the parameters of the new text (their
-    // values are cleared).
+    // values are cleared); the OrderBy of the old text goes with it.
     void SetSQL(const QString &sql);
+
+    // A field or result column to order the rows by.
+    struct OrderField {
+        QString name;
+        bool descending = false;
+        bool operator==(const OrderField &) const = default;
+    };
+    // The order the rows come in: the fields named, in place of the ORDER BY
+    // of the text (outside parentheses, literals and comments), or after the
+    // text when it has none. Empty: the text's own order. Setting it closes
+    // the query and keeps the text and the parameters' values.
+    const QList<OrderField> &OrderBy() const { return m_orderBy; }
+    void SetOrderBy(const QList<OrderField> &fields);
+    // The text that Open runs: SQL with OrderBy in its place.
+    QString OrderedSQL() const;
     int ParamCount() const { return int(m_params.size()); }
     // By position (order of first mention in the text).
     TParam &Params(int index);
@@ -92,9 +108,10 @@ private:
     QVariantList masterValues() const;
     void takeMasterValues();
     void masterChanged();
-    QVariantList valuesPerMention() const;
+    QVariantList valuesPerMention(const QList<SqlParameterRef> &refs) const;
 
     QString m_sql;
+    QList<OrderField> m_orderBy;
     QList<SqlParameterRef> m_refs;
     QList<TParam> m_params;
     bool m_requestLive = false;

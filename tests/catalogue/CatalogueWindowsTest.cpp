@@ -334,13 +334,14 @@ TEST_F(AlterationWindowTest, ChoosingATableInEitherWindowChangesTheAlterationsSh
 TEST_F(AlterationWindowTest, ATitleClickSortsAscendingThenDescendingAndReopeningTheWindowPutsTheListBack)
 {
     clickTitle(grid, cAlteracao);
-    EXPECT_EQ(D->Alteracoes.SQL(),
-              QStringLiteral("SELECT *FROM ALTERACOES WHERE CODTABELA = :CODTABELA\nOrder By ALTERACAO ASC"));
+    EXPECT_EQ(D->Alteracoes.SQL(), QStringLiteral("Select *From Alteracoes Where CodTabela = :CodTabela"));
+    EXPECT_EQ(D->Alteracoes.OrderedSQL(),
+              QStringLiteral("Select *From Alteracoes Where CodTabela = :CodTabela\nOrder By [ALTERACAO]"));
     EXPECT_EQ(D->Alteracoes.Params(0).Value().toInt(), 1);
     EXPECT_EQ(cellText(grid, 0, cAlteracao), QStringLiteral("Cidade"));
     clickTitle(grid, cAlteracao);
-    EXPECT_EQ(D->Alteracoes.SQL(),
-              QStringLiteral("SELECT *FROM ALTERACOES WHERE CODTABELA = :CODTABELA\nOrder By ALTERACAO DESC "));
+    EXPECT_EQ(D->Alteracoes.OrderedSQL(),
+              QStringLiteral("Select *From Alteracoes Where CodTabela = :CodTabela\nOrder By [ALTERACAO] DESC"));
     EXPECT_EQ(cellText(grid, 0, cAlteracao), QStringLiteral("Nome"));
     // The sorted list still follows the table chosen.
     chooseTable(QStringLiteral("Produtos"));
@@ -353,6 +354,7 @@ TEST_F(AlterationWindowTest, ATitleClickSortsAscendingThenDescendingAndReopening
     mains->InformarAlteraes1->trigger();
     ASSERT_TRUE(CadAlteracaos);
     EXPECT_EQ(D->Alteracoes.SQL(), QStringLiteral("Select *From Alteracoes Where CodTabela = :CodTabela"));
+    EXPECT_TRUE(D->Alteracoes.OrderBy().isEmpty());
     EXPECT_EQ(CadAlteracaos->TabAlteracoes->model()->rowCount(), 1); // still Produtos
     EXPECT_EQ(CadAlteracaos->LkTabela->currentText(), QStringLiteral("Produtos"));
 }

@@ -14,6 +14,13 @@
 using namespace orvo;
 using namespace orvo::db;
 
+namespace orvo::db {
+void PrintTo(const TQuery::OrderField &field, std::ostream *os)
+{
+    *os << field.name.toStdString() << (field.descending ? " desc" : "");
+}
+} // namespace orvo::db
+
 namespace {
 
 class DataSetTest : public test::DbTest {
@@ -282,6 +289,60 @@ TEST_F(DataSetTest, LiveQueryIsEditedAndPostedOthersAreReadOnly)
     q.SetRequestLive(false);
     q.Open();
     EXPECT_THROW(q.Edit(), EngineError);
+}
+
+TEST(QueryOrder, TakesThePlaceOfTheTextsOwnOrderOnly)
+{
+    const QList<TQuery::OrderField> byNome = {{QStringLiteral("Nome"), false}};
+    const struct Case {
+        QString sql;
+        QList<TQuery::OrderField> order;
+        QString ordered;
+    } cases[] = {
+        {QStringLiteral("Select * From T"), byNome, QStringLiteral("Select * From T\nOrder By [Nome]")},
+        {QStringLiteral("Select * From T order  by Cod Desc\n"), {{QStringLiteral("A"), false}, {QStringLiteral("B"), true}},
+         QStringLiteral("Select * From T\nOrder By [A], [B] DESC")},
+        // Words inside literals, comments and parentheses are not the text's order.
+        {QStringLiteral("Select * From T Where X = 'Order By' ;"), byNome,
+         QStringLiteral("Select * From T Where X = 'Order By'\nOrder By [Nome]")},
+        {QStringLiteral("Select * From (Select * From T Order By A) -- order by B"), byNome,
+         QStringLiteral("Select * From (Select * From T Order By A) -- order by B\nOrder By [Nome]")},
+        {QStringLiteral("Select [Order] From T Order By [Order]"), {{QStringLiteral("a]b"), false}},
+         QStringLiteral("Select [Order] From T\nOrder By \"a]b\"")},
+        {QStringLiteral("Select * From T Order By A"), {}, QStringLiteral("Select * From T Order By A")},
+    };
+    for (const Case &c : cases) {
+        TQuery q;
+        q.SetSQL(c.sql);
+        q.SetOrderBy(c.order);
+        EXPECT_EQ(q.OrderedSQL(), c.ordered) << c.sql.toStdString();
+        EXPECT_EQ(q.SQL(), c.sql);
+    }
+}
+
+TEST_F(DataSetTest, AQueryRunsInItsOrderByKeepingItsParametersUntilANewText)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Catalogo"));
+    q.SetSQL(QStringLiteral("Select Alteracao As Nome, Indice From Alteracoes Where Prioridade = :p Order By Indice"));
+    q.ParamByName(QStringLiteral("p")).SetValue(100);
+    q.Open();
+    q.SetOrderBy({{QStringLiteral("NOME"), true}});
+    EXPECT_FALSE(q.Active());
+    q.Open();
+    QStringList names;
+    for (q.First(); !q.Eof(); q.Next())
+        names << q.FieldByName(QStringLiteral("Nome"))->AsString();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Nome"), QStringLiteral("Fone")}));
+    EXPECT_EQ(q.ParamByName(QStringLiteral("p")).Value().toInt(), 100);
+
+    // A name the query does not know is the engine's error, not a silent
+    // order of nothing.
+    q.SetOrderBy({{QStringLiteral("Nenhum"), false}});
+    EXPECT_THROW(q.Open(), EngineError);
+
+    q.SetSQL(QStringLiteral("Select * From Alteracoes"));
+    EXPECT_TRUE(q.OrderBy().isEmpty());
 }
 
 TEST_F(DataSetTest, ExecSqlBindsValuesAsLiteralsAndDatesInTheStoredForm)

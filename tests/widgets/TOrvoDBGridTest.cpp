@@ -15,6 +15,13 @@
 
 using namespace orvo;
 
+namespace orvo::db {
+void PrintTo(const TQuery::OrderField &field, std::ostream *os)
+{
+    *os << field.name.toStdString() << (field.descending ? " desc" : "");
+}
+} // namespace orvo::db
+
 namespace {
 
 class GridTest : public test::GuiDbTest {
@@ -52,6 +59,15 @@ protected:
 
     TOrvoDBGrid *grid = nullptr;
 };
+
+// An OrderBy of the query from (name, descending) pairs.
+QList<db::TQuery::OrderField> order(std::initializer_list<std::pair<const char *, bool>> fields)
+{
+    QList<db::TQuery::OrderField> list;
+    for (const auto &[name, descending] : fields)
+        list.append({QString::fromLatin1(name), descending});
+    return list;
+}
 
 TEST_F(GridTest, ShowsTheColumnsGivenWithTheirTitlesWidthsAndTheDataSetsCurrentRow)
 {
@@ -352,9 +368,10 @@ TEST_F(GridTest, AValueTheFieldRefusesStaysInItsEditorForCorrection)
 
 TEST_F(GridTest, ATitleClickSortsTheQueryAscendingThenDescendingKeepingItsParameters)
 {
+    const QString text = itens.SQL();
     clickTitle(0);
-    EXPECT_EQ(itens.SQL(),
-              QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By NOME ASC"));
+    EXPECT_EQ(itens.SQL(), text);
+    EXPECT_EQ(itens.OrderBy(), order({{"NOME", false}}));
     EXPECT_EQ(grid->SortDirection(), 0);
     EXPECT_EQ(grid->SortColumns(), QList<int>({1}));
     EXPECT_TRUE(grid->SortFields().isEmpty());
@@ -364,17 +381,18 @@ TEST_F(GridTest, ATitleClickSortsTheQueryAscendingThenDescendingKeepingItsParame
 
     clickTitle(0);
     shot(&window, QStringLiteral("grid-sorted-descending"));
-    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By NOME DESC "));
+    EXPECT_EQ(itens.OrderBy(), order({{"NOME", true}}));
     EXPECT_EQ(grid->SortDirection(), 1);
     EXPECT_EQ(cellText(0, 0), QStringLiteral("Caio"));
     EXPECT_EQ(itens.ParamByName(QStringLiteral("CodGrupo")).Value().toInt(), 1);
 
     clickTitle(0);
-    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By NOME ASC"));
+    EXPECT_EQ(itens.OrderBy(), order({{"NOME", false}}));
 
     // A lookup column sorts by its key field.
     clickTitle(5);
-    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By CODGRUPO ASC"));
+    EXPECT_EQ(itens.OrderBy(), order({{"CODGRUPO", false}}));
+    EXPECT_EQ(itens.SQL(), text);
     EXPECT_EQ(grid->SortColumns(), QList<int>({6}));
 }
 
@@ -384,7 +402,7 @@ TEST_F(GridTest, QuotedLiteralsKeepTheirLettersWhenTheQueryIsSorted)
     itens.SetSQL(QStringLiteral("Select *From Itens Where Situacao = 'Nova'"));
     itens.Open();
     clickTitle(0);
-    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE SITUACAO = 'Nova'\nOrder By NOME ASC"));
+    EXPECT_EQ(itens.OrderBy(), order({{"NOME", false}}));
     ASSERT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(cellText(0, 0), QStringLiteral("Bia"));
     EXPECT_EQ(cellText(1, 0), QStringLiteral("Davi"));
@@ -396,6 +414,7 @@ TEST_F(GridTest, ACalculatedColumnIsNotSorted)
     clickTitle(4);
     EXPECT_EQ(ui.lastText(), QStringLiteral(" Não é possível order pelo campo Maiúsculo"));
     EXPECT_EQ(itens.SQL(), before);
+    EXPECT_TRUE(itens.OrderBy().isEmpty());
     EXPECT_EQ(grid->SortDirection(), 2);
     EXPECT_TRUE(grid->SortFields().isEmpty());
 }
@@ -407,11 +426,10 @@ TEST_F(GridTest, ShiftClicksCollectColumnsAndReleasingShiftSortsByAll)
     clickTitle(0, Qt::ShiftModifier);
     EXPECT_TRUE(grid->ShiftSort());
     EXPECT_EQ(grid->SortFields(), QStringList({QStringLiteral("SITUACAO"), QStringLiteral("NOME")}));
-    EXPECT_EQ(itens.SQL(), QStringLiteral("Select *From Itens Where CodGrupo = :CodGrupo"));
+    EXPECT_TRUE(itens.OrderBy().isEmpty());
     QTest::keyRelease(grid, Qt::Key_Shift);
     EXPECT_FALSE(grid->ShiftSort());
-    EXPECT_EQ(itens.SQL(),
-              QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By SITUACAO,NOME ASC"));
+    EXPECT_EQ(itens.OrderBy(), order({{"SITUACAO", false}, {"NOME", false}}));
     EXPECT_EQ(grid->SortColumns(), QList<int>({4, 1}));
     EXPECT_EQ(cellText(0, 0), QStringLiteral("Caio")); // no situation comes first
     EXPECT_EQ(cellText(1, 0), QStringLiteral("Bia"));
@@ -428,31 +446,40 @@ TEST_F(GridTest, ACapitalTypedIntoACellLeavesTheNextTitleClickSorting)
     QTest::sendKeyEvent(QTest::Release, editor, Qt::Key_B, QStringLiteral("B"), Qt::ShiftModifier);
     QTest::keyRelease(editor, Qt::Key_Shift);
     clickTitle(0);
-    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT *FROM ITENS WHERE CODGRUPO = :CODGRUPO\nOrder By NOME ASC"));
+    EXPECT_EQ(itens.OrderBy(), order({{"NOME", false}}));
     EXPECT_EQ(grid->SortColumns(), QList<int>({1}));
 }
 
-TEST_F(GridTest, SortsByTheExpressionOfANamedColumnAndReportsASortThatFails)
+TEST_F(GridTest, SortsByANamedColumnAndReportsASortThatFails)
 {
     itens.SetDataSource(nullptr);
-    itens.SetSQL(QStringLiteral("Select I.Nome As Cliente, I.Cod From Itens I"));
+    itens.SetSQL(QStringLiteral("Select I.Nome As Cliente, I.Cod From Itens I Order By I.Cod Desc"));
     itens.Open();
     grid->ClearColumns();
     grid->ApplySort({QStringLiteral("Cliente")});
-    EXPECT_EQ(itens.SQL(), QStringLiteral("SELECT I.NOME AS CLIENTE, I.COD FROM ITENS I\nOrder By I.NOME  ASC"));
+    EXPECT_EQ(itens.OrderBy(), order({{"CLIENTE", false}}));
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("Ana"));
 
-    // A select list with a comma inside parentheses cannot be cut right: the
-    // sort fails, says so, and the grid keeps the rows it had.
+    // A column computed by an expression with a comma in it sorts too.
     itens.SetSQL(QStringLiteral("Select Coalesce(Situacao, 'nenhuma') As Estado, Nome From Itens"));
     itens.Open();
     grid->ApplySort({QStringLiteral("Estado")});
-    EXPECT_EQ(ui.lastText(), QStringLiteral(" Erro executando ordenacao não é possível ordenar pelos campos  \r ESTADO"));
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("Nova"));
+    grid->ApplySort({QStringLiteral("Estado")});
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("nenhuma"));
+    EXPECT_EQ(grid->SortDirection(), 1);
+
+    // A name the query does not know: the sort fails, says so, and the grid
+    // keeps the rows and the order it had.
+    grid->ApplySort({QStringLiteral("Estadox")});
+    EXPECT_EQ(ui.lastText(), QStringLiteral(" Erro executando ordenacao não é possível ordenar pelos campos  \r ESTADOX"));
     EXPECT_EQ(ui.dialogs.back().dialog.kind, DialogKind::Error);
     EXPECT_TRUE(itens.Active());
     EXPECT_EQ(itens.SQL(), QStringLiteral("Select Coalesce(Situacao, 'nenhuma') As Estado, Nome From Itens"));
+    EXPECT_EQ(itens.OrderBy(), order({{"ESTADO", true}}));
     EXPECT_EQ(grid->model()->rowCount(), 4);
-    EXPECT_EQ(grid->SortDirection(), 0); // as the last sort that worked left it
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("nenhuma"));
+    EXPECT_EQ(grid->SortDirection(), 1); // as the last sort that worked left it
     EXPECT_TRUE(grid->SortFields().isEmpty());
 }
 

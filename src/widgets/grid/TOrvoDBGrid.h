@@ -40,7 +40,7 @@ using TDBGridOptions = unsigned;
 // The program's data grid: a table view over a data source with alternating
 // row colours (the first row on screen in MultiColor1 and MultiColorFont),
 // check images for logical fields, a highlighted current cell, sorting by a
-// click on a column title (rewriting the ORDER BY of the dataset's query),
+// click on a column title (through the OrderBy of the dataset's query),
 // Enter moving like Tab, a decimal point typed into a number becoming a
 // comma, space and clicks toggling check cells, and, when the grid takes the
 // focus, a question about its master row's pending edits.
@@ -126,10 +126,10 @@ public:
     void SetOrderTitleClick(bool value) { m_orderTitleClick = value; }
 
     // -- Operations --------------------------------------------------------------
-    // Rewrites the dataset's query to order by the fields (ascending, or
-    // descending when the same order is asked twice in a row) and opens it.
-    // The text is put in capitals, its quoted literals excepted. A sort that
-    // fails is reported and the query goes back to its text.
+    // Orders the dataset's query by the fields (OrderBy of the query, the
+    // names in capitals: ascending, or with the last one descending when the
+    // same order is asked twice in a row) and opens it again. A sort that
+    // fails is reported and the query goes back to its previous order.
     void ApplySort(const QStringList &fields);
     // Makes the first column that is not read-only the selected one.
     void SelectFirstEditableColumn();
