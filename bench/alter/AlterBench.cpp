@@ -157,11 +157,11 @@ int main(int argc, char **argv)
         SetAliasPath(QStringLiteral("Bench"), company, MsAccess);
         data.OpenWorkspace(script);
         AlterationRun run(data);
-        run.FormCreate();
-        run.FormActivate();
+        run.prepare();
+        run.refresh();
         QElapsedTimer timer;
         timer.start();
-        run.BexecClick();
+        run.run();
         runSeconds = timer.nsecsElapsed() / 1e9;
         if (run.Resumo().comFalha != 0 || run.Resumo().comExito != alterations)
             fail(QStringLiteral("%1 alterations failed").arg(run.Resumo().comFalha));

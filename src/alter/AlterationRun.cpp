@@ -57,7 +57,7 @@ private:
 };
 
 AlterationRun::AlterationRun(TD &data)
-    : m_d(data), m_d1(QDate(2001, 1, 1), QTime(0, 0))
+    : m_d(data), m_startDate(QDate(2001, 1, 1), QTime(0, 0))
 {
 }
 
@@ -69,22 +69,22 @@ void AlterationRun::changed()
         OnStateChanged();
 }
 
-void AlterationRun::SetD1(const QDateTime &date)
+void AlterationRun::setStartDate(const QDateTime &date)
 {
-    if (date == m_d1)
+    if (date == m_startDate)
         return;
-    m_d1 = date;
+    m_startDate = date;
     changed();
 }
 
-void AlterationRun::SetChListAtualizados(bool checked)
+void AlterationRun::setOnlyPending(bool only)
 {
-    m_chListAtualizados = checked;
+    m_onlyPending = only;
 }
 
-void AlterationRun::setLEmpresa(const QString &text)
+void AlterationRun::setStatusText(const QString &text)
 {
-    m_lEmpresa = text;
+    m_statusText = text;
     changed();
 }
 
@@ -100,7 +100,7 @@ void AlterationRun::editarAtual()
         m_d.Alteracoes.Edit();
 }
 
-// ---- the window's steps -------------------------------------------------------
+// ---- before a run ------------------------------------------------------------------
 
 namespace {
 
@@ -129,18 +129,18 @@ void AlterationRun::ApontarListas()
     m_d.ExecAlteracao.SetDatabaseName(target);
 }
 
-void AlterationRun::FormCreate()
+void AlterationRun::prepare()
 {
     if (!WorkspaceAberto()) {
         ShowInfo({kWorkspaceFechado});
         return;
     }
     ApontarListas();
-    setLEmpresa(QString());
-    BCanceClick();
+    setStatusText(QString());
+    cancel();
 }
 
-void AlterationRun::FormActivate()
+void AlterationRun::refresh()
 {
     if (m_running || !WorkspaceAberto())
         return;
@@ -152,32 +152,32 @@ void AlterationRun::FormActivate()
 void AlterationRun::CarregarDataInicial()
 {
     if (DataInicialFixa) {
-        SetD1(QDateTime(*DataInicialFixa, QTime(0, 0)));
+        setStartDate(QDateTime(*DataInicialFixa, QTime(0, 0)));
     } else {
         OrvoSql(&m_d.OrvoDataBaseUpdate, QStringLiteral("select *from OrvoDataBaseUpdate Order by LastUpdate Desc"));
         // An empty log reads as the zero date: everything is listed.
-        SetD1(m_d.OrvoDataBaseUpdate.FieldByName(QStringLiteral("LastUpdate"))->AsDateTime());
+        setStartDate(m_d.OrvoDataBaseUpdate.FieldByName(QStringLiteral("LastUpdate"))->AsDateTime());
     }
-    D1Change();
+    listPending();
 }
 
-void AlterationRun::D1Change()
+void AlterationRun::listPending()
 {
-    if (!m_chListAtualizados)
+    if (!m_onlyPending)
         OrvoSql(&m_d.Alteracoes,
                 QStringLiteral("Select *From Alteracoes Where Data >= :d1 Order By Prioridade,  Indice,CodAcao"),
-                {m_d1});
+                {m_startDate});
     else
         OrvoSql(&m_d.Alteracoes,
                 QStringLiteral("Select *From Alteracoes Where Data >= :d1 And Alterado = :D2  Order By "
                                "Prioridade,Indice,CodAcao"),
-                {m_d1, false});
+                {m_startDate, false});
 }
 
-void AlterationRun::BCanceClick()
+void AlterationRun::cancel()
 {
     OrvoSql(&m_d.Aux, QStringLiteral("Update Alteracoes Set Alterado = :d1"), {false});
-    D1Change();
+    listPending();
 }
 
 // ---- the run -----------------------------------------------------------------------
@@ -226,7 +226,7 @@ bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &cami
     return true;
 }
 
-void AlterationRun::BexecClick()
+void AlterationRun::run()
 {
     // A run started while one is in progress (from the message loop's turn
     // between companies) would walk the same list under the first one.
@@ -253,14 +253,14 @@ void AlterationRun::BexecClick()
             throw Error(QStringLiteral("A atualização dos bancos de dados foi interrompida: o catálogo de alterações "
                                        "ou o banco de dados a alterar foi fechado ou trocado durante a execução."));
         if (porEmpresa) {
-            setLEmpresa(QStringLiteral("Atualizando empresa ") + entrada.toUpper());
+            setStatusText(QStringLiteral("Atualizando empresa ") + entrada.toUpper());
             const QString caminho = m_d.CompanyList->ReadString(entrada, QStringLiteral("DataBaseDir"));
             if (!AbrirBaseEmpresa(entrada, caminho)) {
                 ++m_resumo.empresasIgnoradas;
                 continue;
             }
             CarregarDataInicial();
-            BCanceClick();
+            cancel();
         }
         ++m_resumo.empresas;
         if (OnEmpresa)

@@ -58,11 +58,12 @@ QString textoDoResumo(const ResumoAlteracao &resumo);
 // issued (Sql), the errors met (Erro) and the outcome (Alterado); each
 // company's pass ends with a row in its update log OrvoDataBaseUpdate.
 //
-// It holds what the review window TAlterarDbs holds: the start date of the
-// list (D1), the filter "Listar Somente não atualizados" (ChListAtualizados)
-// and the status line (lEmpresa). The window binds its controls to that
-// state and its buttons to BexecClick and BCanceClick; `orvo alter` drives the
-// same object on the console.
+// It holds the state that the review window TAlterarDbs shows: the start
+// date of the list (the window's D1), the filter "Listar Somente não
+// atualizados" (ChListAtualizados) and the status line (lEmpresa). The
+// window binds its controls to that state and its buttons to run (Bexec)
+// and cancel (BCance); `orvo alter` and `orvo install` call the same
+// functions on the console.
 //
 // Every generated statement goes through ExecutarSql, which logs it, runs it
 // between two reconnections and turns its failure into an error line: a
@@ -82,30 +83,30 @@ public:
     TD &data() const { return m_d; }
 
     // -- The state the window shows -----------------------------------------
-    // The start date of the list. SetD1 only stores it (the window calls
-    // D1Change after the person changed it).
-    QDateTime D1() const { return m_d1; }
-    void SetD1(const QDateTime &date);
-    bool ChListAtualizados() const { return m_chListAtualizados; }
-    void SetChListAtualizados(bool checked);
+    // The start date of the list. setStartDate only stores it (the window
+    // calls listPending after the person changed it).
+    QDateTime startDate() const { return m_startDate; }
+    void setStartDate(const QDateTime &date);
+    // Whether the list holds only the alterations not done yet.
+    bool onlyPending() const { return m_onlyPending; }
+    void setOnlyPending(bool only);
     // The status line: "Atualizando empresa X" during a run over companies.
-    QString lEmpresa() const { return m_lEmpresa; }
-    // Whether BexecClick is in progress. While it is, a second BexecClick is
-    // refused and the window keeps its buttons disabled and its closing
-    // deferred.
+    QString statusText() const { return m_statusText; }
+    // Whether run is in progress. While it is, a second run is refused and
+    // the window keeps its buttons disabled and its closing deferred.
     bool Running() const { return m_running; }
     // Counts of the last run.
     const ResumoAlteracao &Resumo() const { return m_resumo; }
     // Whether a script's workspace is open: the catalogue and the target
-    // database connected. Without it FormCreate and BexecClick say so and do
-    // nothing, rather than reach whatever files the aliases last named.
+    // database connected. Without it prepare and run say so and do nothing,
+    // rather than reach whatever files the aliases last named.
     bool WorkspaceAberto() const;
 
     // A start date that replaces the update log's (CarregarDataInicial), for
     // the console's "--from"; none by default.
     std::optional<QDate> DataInicialFixa;
 
-    // D1, lEmpresa or Running changed.
+    // The start date, the status text or Running changed.
     std::function<void()> OnStateChanged;
     // A company's pass begins (its database is open); empty name without a
     // company list.
@@ -113,31 +114,34 @@ public:
     // An alteration has been run and its row posted.
     std::function<void(const AlteracaoResultado &)> OnAlteracao;
 
-    // -- The window's steps --------------------------------------------------
-    // What the window does when it is created: points the target's lists and
-    // the statement query at the target database BaseAlteracoes
-    // (ApontarListas), clears the status line and marks every alteration as
-    // not done (BCanceClick).
-    void FormCreate();
+    // -- Before a run ----------------------------------------------------------
+    // Makes the run ready, as the window does when it is created: points the
+    // target's lists and the statement query at the target database
+    // BaseAlteracoes (ApontarListas), clears the status text and marks every
+    // alteration as not done (cancel).
+    void prepare();
     void ApontarListas();
-    // What the window does when it becomes active: CarregarDataInicial.
-    // Nothing while a run is in progress (the run's list stays as it is) or
-    // without a workspace.
-    void FormActivate();
+    // Lists again from the target's last update (CarregarDataInicial), as the
+    // window does when it becomes active. Nothing while a run is in progress
+    // (the run's list stays as it is) or without a workspace.
+    void refresh();
 
     // -- The run ---------------------------------------------------------------
-    void BexecClick();
+    // Runs the listed alterations not done yet, over every company of the
+    // company list (each with its own list), or over the open target.
+    void run();
     // Switches the target database to a company's database file; false (after
     // the error message) when no file exists at the path.
     bool AbrirBaseEmpresa(const QString &empresa, const QString &caminho);
-    // D1 from the target's update log (the latest LastUpdate; the zero date
-    // for an empty log), then D1Change.
+    // The start date from the target's update log (the latest LastUpdate;
+    // the zero date for an empty log), then listPending.
     void CarregarDataInicial();
-    // Lists the alterations dated on or after D1's day (only those not done
-    // when ChListAtualizados), in the order Prioridade, Indice, CodAcao.
-    void D1Change();
-    // Marks every alteration of the catalogue as not done, then D1Change.
-    void BCanceClick();
+    // Lists the alterations dated on or after the start date's day (only
+    // those not done with onlyPending), in the order Prioridade, Indice,
+    // CodAcao.
+    void listPending();
+    // Marks every alteration of the catalogue as not done, then listPending.
+    void cancel();
 
     // -- Table actions -----------------------------------------------------------
     bool AcaoCriarTabela();
@@ -199,7 +203,7 @@ private:
 
     db::TField *campo(const QString &nome) const;
     void editarAtual();
-    void setLEmpresa(const QString &text);
+    void setStatusText(const QString &text);
     void changed();
     bool despachar(int codAcao);
     void registrarLogDeAtualizacao();
@@ -225,9 +229,9 @@ private:
     void restaurarIndice(const QString &tabela, const std::optional<IndiceListado> &indice);
 
     TD &m_d;
-    QDateTime m_d1;
-    bool m_chListAtualizados = false;
-    QString m_lEmpresa;
+    QDateTime m_startDate;
+    bool m_onlyPending = false;
+    QString m_statusText;
     bool m_running = false;
     ResumoAlteracao m_resumo;
 };

@@ -52,7 +52,7 @@ std::optional<AlterationRun::ListaDeCampos> AlterationRun::ListaCampos()
     db::TQuery &colunas = m_d.Aux;
     OrvoSql(&colunas,
             QStringLiteral("Select *From Alteracoes Where CodTabela = :d1 And Data >= :d2  And CodAcao = :D3 "),
-            {campo(QStringLiteral("CodTabela"))->Value(), m_d1, 6});
+            {campo(QStringLiteral("CodTabela"))->Value(), m_startDate, 6});
     // The definitions read other rows through Aux1: collect the rows first.
     QVariantList indices;
     for (colunas.First(); !colunas.Eof(); colunas.Next())

@@ -121,7 +121,7 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     D1->setCalendarPopup(true);
     D1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     D1->setMinimumDate(QDate(1899, 12, 30));
-    D1->setDate(m_run.D1().date());
+    D1->setDate(m_run.startDate().date());
     dateRow->addWidget(Label1);
     dateRow->addWidget(D1);
     dateRow->addStretch();
@@ -208,11 +208,11 @@ TAlterarDbs::~TAlterarDbs()
 void TAlterarDbs::showState()
 {
     m_showing = true;
-    const QDate date = m_run.D1().date();
+    const QDate date = m_run.startDate().date();
     if (D1->date() != date)
         D1->setDate(date.isValid() ? date : D1->minimumDate());
     m_showing = false;
-    lEmpresa->setText(m_run.lEmpresa());
+    lEmpresa->setText(m_run.statusText());
     const bool idle = !m_run.Running();
     for (QWidget *control : std::initializer_list<QWidget *>{Bexec, BCance, D1, ChListAtualizados})
         control->setEnabled(idle);
@@ -227,12 +227,12 @@ void TAlterarDbs::showState()
 
 void TAlterarDbs::FormCreate()
 {
-    m_run.FormCreate();
+    m_run.prepare();
 }
 
 void TAlterarDbs::FormActivate()
 {
-    m_run.FormActivate();
+    m_run.refresh();
 }
 
 void TAlterarDbs::FormClose(TCloseAction &Action)
@@ -250,28 +250,28 @@ void TAlterarDbs::D1Change()
 {
     if (!m_run.WorkspaceAberto())
         return;
-    m_run.SetD1(D1->dateTime());
-    m_run.D1Change();
+    m_run.setStartDate(D1->dateTime());
+    m_run.listPending();
 }
 
 void TAlterarDbs::ChListAtualizadosClick()
 {
-    m_run.SetChListAtualizados(ChListAtualizados->isChecked());
+    m_run.setOnlyPending(ChListAtualizados->isChecked());
     if (!m_run.WorkspaceAberto())
         return;
-    m_run.D1Change();
+    m_run.listPending();
 }
 
 void TAlterarDbs::BexecClick(QObject *)
 {
-    m_run.BexecClick();
+    m_run.run();
 }
 
 void TAlterarDbs::BCanceClick(QObject *)
 {
     if (m_run.Running() || !m_run.WorkspaceAberto())
         return;
-    m_run.BCanceClick();
+    m_run.cancel();
 }
 
 void TAlterarDbs::watchActivation()

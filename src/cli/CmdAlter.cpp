@@ -6,7 +6,6 @@
 #include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/CurrentDataModule.h"
 #include "platform/IniFile.h"
 #include "ui/UserInterface.h"
 
@@ -54,32 +53,31 @@ int runAlter(const QStringList &args)
     }
 
     TD data;
-    CurrentDataModule current(data);
     data.OpenWorkspace(script);
     if (!companies.isEmpty())
         data.CompanyList = std::make_unique<IniFile>(companies);
 
-    AlterationRun run(data);
-    run.DataInicialFixa = from;
-    run.SetChListAtualizados(parser.isSet(pendingOption));
+    AlterationRun alterations(data);
+    alterations.DataInicialFixa = from;
+    alterations.setOnlyPending(parser.isSet(pendingOption));
     // As the window does when it is created and shown; "--only-pending"
     // keeps the done flags that creating the window would reset.
     if (parser.isSet(pendingOption))
-        run.ApontarListas();
+        alterations.ApontarListas();
     else
-        run.FormCreate();
-    run.FormActivate();
+        alterations.prepare();
+    alterations.refresh();
 
-    run.OnEmpresa = [&](const QString &empresa) {
+    alterations.OnEmpresa = [&](const QString &empresa) {
         const QString file = data.BaseAlteracoes.FileName();
         out(empresa.isEmpty() ? QStringLiteral("database %1: %2\n").arg(alias, file)
                               : QStringLiteral("company %1: %2\n").arg(empresa, file));
     };
-    run.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("  "))); };
-    run.BexecClick();
+    alterations.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("  "))); };
+    alterations.run();
 
-    out(textoDoResumo(run.Resumo()));
-    return run.Resumo().incompleto() ? ExitIncomplete : ExitOk;
+    out(textoDoResumo(alterations.Resumo()));
+    return alterations.Resumo().incompleto() ? ExitIncomplete : ExitOk;
 }
 
 } // namespace orvo::cli

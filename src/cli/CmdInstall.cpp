@@ -6,7 +6,6 @@
 #include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/CurrentDataModule.h"
 #include "cli/PromptsNeedTerminal.h"
 #include "ui/UserInterface.h"
 #include "package/PackageInstaller.h"
@@ -61,7 +60,6 @@ int runInstall(const QStringList &args)
     const QString package = parser.positionalArguments().at(0);
 
     TD data;
-    CurrentDataModule current(data);
     PromptsNeedTerminal prompts;
     PackageInstaller installer(data);
     bool incomplete = false;
@@ -80,19 +78,19 @@ int runInstall(const QStringList &args)
     installer.OnAlterationRun = [&] {
         printReports(installer.result());
         out(QStringLiteral("alterations (catalogue %1)\n").arg(data.Orvo_DataBase_Update.FileName()));
-        AlterationRun run(data);
+        AlterationRun alterations(data);
         // As the alteration window does when it is created and shown.
-        run.FormCreate();
-        run.FormActivate();
-        run.OnEmpresa = [&](const QString &empresa) {
+        alterations.prepare();
+        alterations.refresh();
+        alterations.OnEmpresa = [&](const QString &empresa) {
             out(QStringLiteral("  company %1: %2\n").arg(empresa, data.BaseAlteracoes.FileName()));
         };
-        run.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("    "))); };
-        run.BexecClick();
-        out(textoDoResumo(run.Resumo()));
-        incomplete = run.Resumo().incompleto();
+        alterations.OnAlteracao = [](const AlteracaoResultado &r) { out(textoDoResultado(r, QStringLiteral("    "))); };
+        alterations.run();
+        out(textoDoResumo(alterations.Resumo()));
+        incomplete = alterations.Resumo().incompleto();
     };
-    installer.InstallPackage(package);
+    installer.install(package);
     if (!installer.result().alterationRun) {
         printReports(installer.result());
         out(QStringLiteral("no database script: no alterations\n"));

@@ -4,7 +4,6 @@
 #include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/CurrentDataModule.h"
 #include "cli/PromptsNeedTerminal.h"
 #include "package/ReportPackageInstaller.h"
 
@@ -21,7 +20,6 @@ int runInstallReport(const QStringList &args)
     parseArguments(parser, args, 1, 1);
 
     TD data;
-    CurrentDataModule current(data);
     PromptsNeedTerminal prompts;
     const ReportInstallation r = InstallReportPackage(data, parser.positionalArguments().at(0));
     switch (r.outcome) {

@@ -171,7 +171,7 @@ void PackageInstaller::moveFile(const QString &source, const QString &target)
         ShowFileInUse(target);
 }
 
-void PackageInstaller::InstallPackage(const QString &package)
+void PackageInstaller::install(const QString &package)
 {
     m_result = PackageInstallation();
     m_progress = InstallProgress();
@@ -181,137 +181,175 @@ void PackageInstaller::InstallPackage(const QString &package)
     if (!QFileInfo(package).isFile())
         FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
 
-    // 1. The unpacking folder, without the control files of an earlier
-    //    installation; no database script installed yet.
+    prepareUnpackFolder();
+    extractVersion();
+    const UpdateScript script = extractScript();
+    extractApplicationFiles(script);
+    findInstallationFolders(script);
+    for (const ScriptItem &item : script.Items) {
+        placeItem(item);
+        ++m_progress.itemsPlaced;
+        reportProgress();
+    }
+    finish();
+}
+
+void PackageInstaller::prepareUnpackFolder()
+{
+    // The unpacking folder, without the control files of an earlier
+    // installation.
     const QString u = unpackFolder(m_data.Dir);
     m_result.unpackFolder = u;
     if (!ForceDirectories(u))
         FailWith({QStringLiteral("Não foi possível criar a pasta ->"), u});
     removeEarlierControlFiles(u);
+}
 
-    // 2, 3. The version.
+void PackageInstaller::extractVersion()
+{
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(package, u);
+    extractPass(m_result.package, m_result.unpackFolder);
     checkVersion();
+}
 
-    // 4, 5. The script.
+UpdateScript PackageInstaller::extractScript()
+{
     setStatus(QStringLiteral("Extraindo Arquivo de Configuração"));
     ScriptEntryName.clear();
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(package, u);
+    extractPass(m_result.package, m_result.unpackFolder);
 
-    // 6, 7. Read the script; it names the application.
+    // The script names the application.
     setStatus(QStringLiteral("Extraindo Arquivos do aplicativo"));
     if (ScriptEntryName.isEmpty())
-        FailWith({QStringLiteral("Script de atualização (.upd) não encontrado no pacote"), package});
+        FailWith({QStringLiteral("Script de atualização (.upd) não encontrado no pacote"), m_result.package});
     m_result.scriptFile = m_data.ScriptFileName;
-    const UpdateScript script = UpdateScript::load(m_result.scriptFile);
+    UpdateScript script = UpdateScript::load(m_result.scriptFile);
     if (!isApplicationName(script.Aplicativo))
         FailWith({QStringLiteral("Nome de aplicativo inválido no script (Aplicativo) ->"), script.Aplicativo});
+    return script;
+}
 
-    // 8. The application files.
-    const QString a = u + script.Aplicativo;
+void PackageInstaller::extractApplicationFiles(const UpdateScript &script)
+{
+    const QString a = m_result.unpackFolder + script.Aplicativo;
     m_result.applicationFolder = a;
     prepareApplicationFolder(a);
     m_progress.itemsTotal = int(script.Items.size());
     m_data.ExtractingAppFiles = true;
-    extractPass(package, a);
+    extractPass(m_result.package, a);
+}
 
-    // 9 - 12. The installation's folders. A failure here leaves the company
-    //    list of an earlier installation in place.
+void PackageInstaller::findInstallationFolders(const UpdateScript &script)
+{
+    // A failure here leaves the company list of an earlier installation in
+    // place.
     const QString c = findFileIgnoringCase(m_data.Dir.WinDir(), script.Aplicativo + QStringLiteral(".cfg"));
     m_result.configFile = c;
     if (!QFileInfo::exists(c))
         failConfigurationMissing(c);
-    const IniFile cfg(c);
-    const QString empDirValue = cfg.ReadString(QStringLiteral("EmpDir"), QStringLiteral("EmpDir"));
+    const QString empDirValue = IniFile(c).ReadString(QStringLiteral("EmpDir"), QStringLiteral("EmpDir"));
     const QString e = siteFolder(empDirValue);
     m_result.companyFolder = e;
     if (e.isEmpty() || !QFileInfo(e).isDir())
         Fail(QStringLiteral("Não é possível encontrar o diretorio ") + empDirValue);
     m_result.companyList = findFileIgnoringCase(e, QStringLiteral("emp.inf"));
     m_data.CompanyList = std::make_unique<IniFile>(m_result.companyList);
+    const QStringList sections = m_data.CompanyList->ReadSections();
+    m_result.libraryFolder = sections.isEmpty()
+        ? QString()
+        : siteFolder(m_data.CompanyList->ReadString(sections.front(), QStringLiteral("DllDir")));
     QString b = StripPathLevels(e, 2);
     if (b.isEmpty())
         b = QStringLiteral("/"); // E two levels below the root
     m_result.baseFolder = b;
     m_result.scriptsFolder = m_data.Dir.ApDir() + QStringLiteral("/Upd_Base/Scripts");
     reportProgress();
+}
 
-    // 13. Each item, in the script's order.
-    for (const ScriptItem &item : script.Items) {
-        const QString &n = item.Arquivo;
-        const QString f = ExtractFileName(n);
-        const QString source = a + QLatin1Char('/') + f;
-        // Where the item's file is: a program or database script moved into
-        // place is copied from there by the flags below, and stays there.
-        QString from = source;
-        bool placed = false;
-        m_data.CloseWorkspace();
-        setStatus(QStringLiteral("Atualizando arquivo ") + f);
+void PackageInstaller::placeItem(const ScriptItem &item)
+{
+    const QString &n = item.Arquivo;
+    const QString f = ExtractFileName(n);
+    const QString source = m_result.applicationFolder + QLatin1Char('/') + f;
+    m_data.CloseWorkspace();
+    setStatus(QStringLiteral("Atualizando arquivo ") + f);
 
-        const QString extension = ExtractFileExt(n);
-        if (extension == QLatin1String(".dbu")) {
-            // The program's own folder: made when this is its first script.
-            ForceDirectories(m_result.scriptsFolder);
-            const QString target = joinPath(m_result.scriptsFolder, f);
-            moveFile(source, target);
-            from = target;
-            m_result.databaseScript = target;
-            place(PlacedFile::DatabaseScript, n, target);
-            placed = true;
-        } else if (extension == QLatin1String(".exe")) {
-            const QString target = joinPath(b, f);
-            moveFile(source, target);
-            from = target;
-            makeRunnable(target);
-            place(PlacedFile::Program, n, target);
-            placed = true;
-        } else if (extension == QLatin1String(".orvor")) {
-            const ReportInstallation report = InstallReportPackage(m_data, source);
-            m_result.reports.push_back(report);
-            if (report.outcome == ReportInstallation::Installed)
-                place(PlacedFile::Report, n, report.reportFile);
-            placed = true;
-        }
-
-        if (item.Replicar == QLatin1String("S")) {
-            const QString folder = joinPath(b, LastPathElement(StripPathLevels(n, 1)));
-            ReplicateFile(from, folder);
-            for (const QString &company : companyFolders(folder))
-                place(PlacedFile::CompanyCopy, n, joinPath(company, f));
-            placed = true;
-        }
-
-        if (item.DllDir == QLatin1String("S")) {
-            const QString empDir = siteFolder(IniFile(c).ReadString(QStringLiteral("EmpDir"), QStringLiteral("EmpDir")));
-            const IniFile companies(findFileIgnoringCase(empDir, QStringLiteral("emp.inf")));
-            const QStringList sections = companies.ReadSections();
-            const QString l = sections.isEmpty()
-                ? QString()
-                : siteFolder(companies.ReadString(sections.front(), QStringLiteral("DllDir")));
-            // Without it the file would go to the root folder.
-            if (l.isEmpty())
-                Fail(QStringLiteral("Operacao abortada\rDiretório de bibliotecas (DllDir) não informado em\r")
-                     + companies.FileName());
-            const QString target = joinPath(l, f);
-            if (from == source)
-                moveFile(source, target);
-            else if (!isSameFile(from, target) && !CopyFileStamped(from, target))
-                ShowFileInUse(target);
-            place(PlacedFile::Library, n, target);
-            placed = true;
-        }
-
-        if (!placed && QFileInfo(source).isFile())
-            place(PlacedFile::Unpacked, n, source);
-        ++m_progress.itemsPlaced;
-        reportProgress();
+    // Where the item's file is: a program or database script moved into
+    // place is copied from there by the flags, and stays there.
+    const std::optional<QString> moved = placeByExtension(n, source);
+    const QString from = moved.value_or(source);
+    bool placed = moved.has_value();
+    if (item.Replicar == QLatin1String("S")) {
+        replicateToCompanies(n, from);
+        placed = true;
     }
+    if (item.DllDir == QLatin1String("S")) {
+        placeInLibraryFolder(n, source, from);
+        placed = true;
+    }
+    if (!placed && QFileInfo(source).isFile())
+        place(PlacedFile::Unpacked, n, source);
+}
 
-    // 15. The alterations of every company, when a database script came.
+std::optional<QString> PackageInstaller::placeByExtension(const QString &item, const QString &source)
+{
+    const QString f = ExtractFileName(item);
+    const QString extension = ExtractFileExt(item);
+    if (extension == QLatin1String(".dbu")) {
+        // The program's own folder: made when this is its first script.
+        ForceDirectories(m_result.scriptsFolder);
+        const QString target = joinPath(m_result.scriptsFolder, f);
+        moveFile(source, target);
+        m_result.databaseScript = target;
+        place(PlacedFile::DatabaseScript, item, target);
+        return target;
+    }
+    if (extension == QLatin1String(".exe")) {
+        const QString target = joinPath(m_result.baseFolder, f);
+        moveFile(source, target);
+        makeRunnable(target);
+        place(PlacedFile::Program, item, target);
+        return target;
+    }
+    if (extension == QLatin1String(".orvor")) {
+        const ReportInstallation report = InstallReportPackage(m_data, source);
+        m_result.reports.push_back(report);
+        if (report.outcome == ReportInstallation::Installed)
+            place(PlacedFile::Report, item, report.reportFile);
+        return source;
+    }
+    return std::nullopt;
+}
+
+void PackageInstaller::replicateToCompanies(const QString &item, const QString &from)
+{
+    const QString folder = joinPath(m_result.baseFolder, LastPathElement(StripPathLevels(item, 1)));
+    ReplicateFile(from, folder);
+    for (const QString &company : companyFolders(folder))
+        place(PlacedFile::CompanyCopy, item, joinPath(company, ExtractFileName(item)));
+}
+
+void PackageInstaller::placeInLibraryFolder(const QString &item, const QString &source, const QString &from)
+{
+    // Without it the file would go to the root folder.
+    const QString &l = m_result.libraryFolder;
+    if (l.isEmpty())
+        Fail(QStringLiteral("Operacao abortada\rDiretório de bibliotecas (DllDir) não informado em\r")
+             + m_data.CompanyList->FileName());
+    const QString target = joinPath(l, ExtractFileName(item));
+    if (from == source)
+        moveFile(source, target);
+    else if (!isSameFile(from, target) && !CopyFileStamped(from, target))
+        ShowFileInUse(target);
+    place(PlacedFile::Library, item, target);
+}
+
+void PackageInstaller::finish()
+{
+    // The alterations of every company, when a database script came.
     if (!m_result.databaseScript.isEmpty() && OnAlterationRun) {
         m_data.OpenWorkspace(m_result.scriptFile);
         m_result.alterationRun = true;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "package/ReportPackageInstaller.h"
+#include "package/UpdateScript.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvo {
@@ -46,6 +48,7 @@ struct PackageInstallation {
     QString companyFolder;     // E
     QString companyList;       // emp.inf under E
     QString baseFolder;        // B
+    QString libraryFolder;     // L: DllDir of the company list's first section
     QString scriptsFolder;     // ApDir/Upd_Base/Scripts
     QString databaseScript;    // the ".dbu" installed last; empty when none
     std::vector<PlacedFile> placed;
@@ -54,29 +57,34 @@ struct PackageInstallation {
 };
 
 // The package installer: applies one update package (".OrvoSUpd") at a
-// customer site through the data module's archive component Compact.
+// customer site through the data module's archive component Compact. The
+// installer window TAtArquivos and `orvo install` both run it.
 //
-// 1. Three extraction passes, each filtered by CompactExtractFile (set on
-//    Compact for the pass): the version file "Dados.ver" and the script into
-//    the unpacking folder U (WinTemp/Orvo_Software_Update/), then every other
-//    file into the application folder A (U + the script's Aplicativo). Files
-//    that an earlier installation left there are removed first, so every
-//    check and every placing sees this package only.
-// 2. The version must read "1.4". The configuration file C
-//    (WinDir/<Aplicativo>.cfg) names the company configuration folder E
-//    ([EmpDir] EmpDir); the company list emp.inf under E becomes the data
-//    module's CompanyList; the base folder B is E without its last two
-//    levels.
-// 3. Each item of the script, in order: ".exe" moved into B, ".dbu" moved
-//    into ApDir/Upd_Base/Scripts, ".orvor" installed as a report package;
-//    Replicar "S" copies it into every company folder of B whose name begins
-//    with the name of the folder that held it; DllDir "S" moves it into the
-//    library folder L (DllDir of the company list's first section). A
-//    program or database script moved into place is copied from there by
-//    these two flags and stays where it went.
-// 4. With a database script installed: the workspace opened on the script
-//    and the alteration run started (OnAlterationRun); otherwise
-//    "Arquivos Atualizados com sucesso".
+// install goes through these steps, each a function below:
+// - prepareUnpackFolder: the unpacking folder U (WinTemp/
+//   Orvo_Software_Update/), without the control files an earlier
+//   installation left there, so that every check sees this package only.
+// - extractVersion: the version file "Dados.ver" into U (one extraction
+//   pass, filtered by CompactExtractFile); it must read "1.4".
+// - extractScript: the update script into U (a second pass); its Aplicativo
+//   names the application.
+// - extractApplicationFiles: every other file into the application folder A
+//   (U + Aplicativo), emptied first (a third pass).
+// - findInstallationFolders: the configuration file C (WinDir/
+//   <Aplicativo>.cfg) names the company configuration folder E ([EmpDir]
+//   EmpDir); the company list emp.inf under E becomes the data module's
+//   CompanyList, and its first section's DllDir the library folder L; the
+//   base folder B is E without its last two levels. Each file is read once.
+// - placeItem, for each item of the script in order: ".exe" moved into B,
+//   ".dbu" moved into ApDir/Upd_Base/Scripts, ".orvor" installed as a report
+//   package (placeByExtension); Replicar "S" copies it into every company
+//   folder of B whose name begins with the name of the folder that held it
+//   (replicateToCompanies); DllDir "S" moves it into L
+//   (placeInLibraryFolder). A program or database script moved into place is
+//   copied from there by these two flags and stays where it went.
+// - finish: with a database script installed, the workspace opened on the
+//   script and the alteration run started (OnAlterationRun); otherwise
+//   "Arquivos Atualizados com sucesso".
 //
 // Every failure ends the installation after its message (then the silent
 // abort) or with its error; what was placed before stays in place.
@@ -96,12 +104,25 @@ public:
     std::function<void()> OnAlterationRun;
 
     // The whole installation.
-    void InstallPackage(const QString &package);
+    void install(const QString &package);
 
     const PackageInstallation &result() const { return m_result; }
     const InstallProgress &progress() const { return m_progress; }
 
 private:
+    void prepareUnpackFolder();
+    void extractVersion();
+    UpdateScript extractScript();
+    void extractApplicationFiles(const UpdateScript &script);
+    void findInstallationFolders(const UpdateScript &script);
+    void placeItem(const ScriptItem &item);
+    // ".dbu", ".exe", ".orvor": where the file is once placed (the item's
+    // file itself for a report package); none for any other extension.
+    std::optional<QString> placeByExtension(const QString &item, const QString &source);
+    void replicateToCompanies(const QString &item, const QString &from);
+    void placeInLibraryFolder(const QString &item, const QString &source, const QString &from);
+    void finish();
+
     void setStatus(const QString &text);
     void reportProgress();
     void place(PlacedFile::Kind kind, const QString &item, const QString &destination);

@@ -119,7 +119,7 @@ void TAtArquivos::InstallPackage(const QString &package)
         PackageInstaller &installer;
         ~KeepResult() { window.m_last = installer.result(); }
     } keep{*this, installer};
-    installer.InstallPackage(package);
+    installer.install(package);
 }
 
 void TAtArquivos::FormClose(TCloseAction &Action)

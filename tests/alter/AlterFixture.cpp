@@ -78,13 +78,13 @@ void AlterTest::openWorkspace(const QString &alias)
 {
     openScript(alias);
     run = std::make_unique<AlterationRun>(*data);
-    run->FormCreate();
-    run->FormActivate();
+    run->prepare();
+    run->refresh();
 }
 
 void AlterTest::runAll()
 {
-    run->BexecClick();
+    run->run();
 }
 
 Outcome AlterTest::outcome(int indice)

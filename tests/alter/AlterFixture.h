@@ -50,10 +50,10 @@ protected:
     QString makeTarget(const QString &name, const QStringList &statements, const QString &alias = QString());
     // Opens the workspace of a ".dbu" script on the alias and the catalogue.
     void openScript(const QString &alias = QStringLiteral("Empresa"));
-    // openScript, then makes the run as the window does (FormCreate,
-    // FormActivate).
+    // openScript, then makes the run as the window does (prepare,
+    // refresh).
     void openWorkspace(const QString &alias = QStringLiteral("Empresa"));
-    // Runs the alterations (BexecClick).
+    // Runs the alterations (run).
     void runAll();
 
     Outcome outcome(int indice);

@@ -64,7 +64,7 @@ TEST_F(Run, EachCompanyFromItsOwnLogDate)
                            " Não foi encontrado o banco de dados no caminho    na empresa SemCaminho",
                            " Atualizacao efetuada com exito"}));
     EXPECT_EQ(dialogs.dialogs[0].dialog.kind, DialogKind::Error);
-    EXPECT_EQ(run->lEmpresa(), QStringLiteral("Atualizando empresa EMPRESA2"));
+    EXPECT_EQ(run->statusText(), QStringLiteral("Atualizando empresa EMPRESA2"));
     EXPECT_EQ(run->Resumo().empresas, 2);
     EXPECT_EQ(run->Resumo().empresasIgnoradas, 2);
     EXPECT_FALSE(run->Running());
@@ -95,11 +95,11 @@ TEST_F(Run, WithoutCompaniesTheListAsItStands)
     SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
     openWorkspace();
     // An empty log lists every alteration.
-    EXPECT_EQ(run->D1(), db::zeroDateTime());
+    EXPECT_EQ(run->startDate(), db::zeroDateTime());
     // A row already done when the walk reaches it is passed over untouched.
     exec(catalogue, {QStringLiteral("Update Alteracoes Set Alterado = 1, Sql = 'antes', Erro = 'velho' Where Indice = %1")
                          .arg(indice[1])});
-    run->D1Change();
+    run->listPending();
     runAll();
 
     EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
@@ -124,7 +124,7 @@ TEST_F(Run, EmptyListLogsTheZeroDate)
     const QString a = clientes(QStringLiteral("a.db"), {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-06-01T00:00:00')")});
     SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
     openWorkspace();
-    EXPECT_EQ(run->D1(), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    EXPECT_EQ(run->startDate(), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
     runAll();
     EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate Order By LastUpdate")),
               QStringList({"1899-12-30T00:00:00", "2024-06-01T00:00:00"}));
@@ -144,15 +144,15 @@ TEST_F(Run, ListFromTheStartDayAndOnlyNotDone)
     openWorkspace();
     EXPECT_EQ(listed(), QStringList({"Antes", "NoDia", "SemHora", "Depois"}));
     // Any moment of a day lists from that day's midnight on.
-    run->SetD1(QDateTime(QDate(2024, 5, 5), QTime(23, 0)));
-    run->D1Change();
+    run->setStartDate(QDateTime(QDate(2024, 5, 5), QTime(23, 0)));
+    run->listPending();
     EXPECT_EQ(listed(), QStringList({"NoDia", "SemHora", "Depois"}));
     exec(catalogue, {QStringLiteral("Update Alteracoes Set Alterado = 1 Where Alteracao = 'Depois'")});
-    run->SetChListAtualizados(true);
-    run->D1Change();
+    run->setOnlyPending(true);
+    run->listPending();
     EXPECT_EQ(listed(), QStringList({"NoDia", "SemHora"}));
     // Cancelar marks every row of the catalogue as not done.
-    run->BCanceClick();
+    run->cancel();
     EXPECT_EQ(listed(), QStringList({"NoDia", "SemHora", "Depois"}));
     EXPECT_EQ(rows(catalogue, QStringLiteral("Select Sum(Alterado) From Alteracoes")), QStringList({"0"}));
 }

@@ -427,7 +427,7 @@ TEST_F(Builder, ABuildOrInstallationStartedDuringABuildIsRefused)
         if (refused > 0)
             return;
         EXPECT_THROW(PackageBuilder(*data).build(rows, env.root() + "/Outra"), EAbort);
-        EXPECT_THROW(PackageInstaller(*data).InstallPackage(destination + "/Pacote.OrvoSUpd"), EAbort);
+        EXPECT_THROW(PackageInstaller(*data).install(destination + "/Pacote.OrvoSUpd"), EAbort);
         ++refused;
     };
     const PackageBuild build = PackageBuilder(*data).build(rows, destination);

@@ -94,12 +94,12 @@ TEST_F(InstallEndToEnd, PackageBuiltInstalledAndEveryCompanyAltered)
     QStringList companiesRun;
     installer.OnAlterationRun = [&] {
         AlterationRun run(*data);
-        run.FormCreate();
-        run.FormActivate();
+        run.prepare();
+        run.refresh();
         run.OnEmpresa = [&](const QString &empresa) { companiesRun << empresa; };
-        run.BexecClick();
+        run.run();
     };
-    installer.InstallPackage(package);
+    installer.install(package);
     data->CloseWorkspace();
 
     // The files.

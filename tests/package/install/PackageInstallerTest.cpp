@@ -67,7 +67,7 @@ protected:
         installer.OnAlterationRun = [this] { ++runs; };
         installer.OnProgress = [this](const InstallProgress &p) { progress = p; };
         try {
-            installer.InstallPackage(package);
+            installer.install(package);
         } catch (...) {
             last = installer.result();
             throw;
