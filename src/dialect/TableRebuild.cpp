@@ -6,8 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
-
 namespace orvo::db {
 
 using namespace sqlite;
@@ -46,11 +44,21 @@ void checkReferences(QSqlDatabase &db, const QString &table, const QString &mism
 
 } // namespace
 
+namespace {
+
+RebuildStepHook stepHook = nullptr;
+
 void rebuildStep(const char *step)
 {
-    const QByteArray stop = qgetenv("ORVO_TEST_STOP_REBUILD_AT");
-    if (!stop.isEmpty() && stop == step)
-        std::raise(SIGKILL);
+    if (stepHook)
+        stepHook(step);
+}
+
+} // namespace
+
+void setRebuildStepHook(RebuildStepHook hook)
+{
+    stepHook = hook;
 }
 
 void rebuildTable(QSqlDatabase &db, const TableRebuild &r)

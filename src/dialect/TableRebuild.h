@@ -39,9 +39,11 @@ struct TableRebuild {
 // EngineError; the database is then as it was.
 void rebuildTable(QSqlDatabase &db, const TableRebuild &rebuild);
 
-// Test hook: when the environment variable ORVO_TEST_STOP_REBUILD_AT names
-// the step just done ("created", "copied", "dropped", "renamed", "restored",
-// "checked"), the process kills itself there, as a power cut would.
-void rebuildStep(const char *step);
+// Called with the name of each step of a rebuild once it is done ("created",
+// "copied", "dropped", "renamed", "restored", "checked"). The program sets
+// none; the tests set one that ends the process at a step, as a power cut
+// would. Null: none.
+using RebuildStepHook = void (*)(const char *step);
+void setRebuildStepHook(RebuildStepHook hook);
 
 } // namespace orvo::db

@@ -2,6 +2,7 @@
 
 #include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/TableRebuild.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,15 @@ namespace {
 
 using RebuildKill = orvo::test::DialectDatabase;
 
+// The step at which the child process ends itself.
+const char *stopAt = nullptr;
+
+void killAtStop(const char *step)
+{
+    if (stopAt && std::strcmp(step, stopAt) == 0)
+        std::raise(SIGKILL);
+}
+
 // Runs the statement in a child process that kills itself right after the
 // rebuild step 'step', as a power cut would; returns how the child ended.
 int runAndKill(const QString &path, const QString &statement, const char *step)
@@ -26,7 +37,8 @@ int runAndKill(const QString &path, const QString &statement, const char *step)
     if (pid == 0) {
         int code = 1;
         {
-            setenv("ORVO_TEST_STOP_REBUILD_AT", step, 1);
+            stopAt = step;
+            setRebuildStepHook(killAtStop);
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("child"));
             db.setDatabaseName(path);
             try {
