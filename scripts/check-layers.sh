@@ -7,6 +7,7 @@
 # folder, or of a folder src/CMakeLists.txt does not list, is reported with
 # its file and line, and the script ends with 1. Includes are the quoted
 # ones, written from src/ ("db/Query.h") or beside the file ("Local.h").
+# It also checks that only windows reach the program's data module D.
 #
 #   scripts/check-layers.sh [SRC]     SRC: the src folder (default: ./src)
 #
@@ -46,7 +47,23 @@ for folder in "$src"/*/; do
              | sed -E 's/^([^:]*):([0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1:\2:\3/')
 done
 
+# The program's data module D is for windows: core code is given the data
+# module. Only sources of a windows library (GUI in its folder's
+# CMakeLists.txt), or their headers, may include ProgramDataModule.h.
+global="workspace/ProgramDataModule.h"
+while IFS=: read -r file line; do
+  relative=${file#"$src"/}
+  folder=${relative%%/*}
+  [ "$relative" = "workspace/ProgramDataModule.cpp" ] && continue
+  name=$(basename "${relative%.*}")
+  if ! awk '/orvo_library\([A-Za-z0-9_]+ GUI/ { gui = 1 } gui { print } gui && /\)/ { gui = 0 }' \
+         "$src/$folder/CMakeLists.txt" | grep -qE "(^|[[:space:]/])$name\.cpp([[:space:]]|$)"; then
+    echo "src/$relative:$line: core code includes \"$global\"; give it the data module instead"
+    status=1
+  fi
+done < <(grep -rn --include='*.h' --include='*.cpp' "#[[:space:]]*include[[:space:]]*\"$global\"" "$src" | cut -d: -f1,2)
+
 if [ $status -eq 0 ]; then
-  echo "layers (lowest first): ${layers[*]}: no folder includes a folder above it"
+  echo "layers (lowest first): ${layers[*]}: no folder includes a folder above it; only windows use D"
 fi
 exit $status

@@ -153,19 +153,17 @@ int main(int argc, char **argv)
     double runSeconds = 0;
     {
         TD data;
-        D = &data;
         SetAliasPath(QStringLiteral("Bench"), company, MsAccess);
         data.OpenWorkspace(script);
-        AlterationRun run(data);
-        run.prepare();
-        run.refresh();
+        AlterationRun alterationRun(data);
+        alterationRun.prepare();
+        alterationRun.refresh();
         QElapsedTimer timer;
         timer.start();
-        run.run();
+        alterationRun.run();
         runSeconds = timer.nsecsElapsed() / 1e9;
-        if (run.Resumo().comFalha != 0 || run.Resumo().comExito != alterations)
-            fail(QStringLiteral("%1 alterations failed").arg(run.Resumo().comFalha));
-        D = nullptr;
+        if (alterationRun.Resumo().comFalha != 0 || alterationRun.Resumo().comExito != alterations)
+            fail(QStringLiteral("%1 alterations failed").arg(alterationRun.Resumo().comFalha));
     }
     const QStringList statements = loggedStatements(catalogue);
 

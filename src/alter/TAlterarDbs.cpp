@@ -1,5 +1,6 @@
 #include "alter/TAlterarDbs.h"
 
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "ui/EventGuard.h"
 #include "ui/GlyphCanvas.h"

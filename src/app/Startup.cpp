@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "db/OrvoAliasEditor.h"
+#include "workspace/ProgramDataModule.h"
 #include "ui/EventGuard.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "alter/TAlterarDbs.h"
 #include "app/Glyphs.h"
 #include "app/StartupFiles.h"
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "catalogue/TCadAlteracaos.h"
 #include "catalogue/TCadDivs.h"

@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueWindows.h"
 
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 
 namespace orvo {

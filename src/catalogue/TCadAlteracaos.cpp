@@ -1,5 +1,6 @@
 #include "catalogue/TCadAlteracaos.h"
 
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "catalogue/CatalogueWindows.h"
 #include "ui/CommonDialogs.h"

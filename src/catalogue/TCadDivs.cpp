@@ -1,5 +1,6 @@
 #include "catalogue/TCadDivs.h"
 
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "ui/EventGuard.h"
 #include "widgets/TDBNavigator.h"

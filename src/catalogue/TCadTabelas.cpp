@@ -1,5 +1,6 @@
 #include "catalogue/TCadTabelas.h"
 
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "widgets/TDBEdit.h"
 #include "widgets/TDBLookupCombo.h"

@@ -1,5 +1,6 @@
 #include "package/TAtArquivos.h"
 
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "ui/CommonDialogs.h"
 

@@ -1,5 +1,6 @@
 #include "package/TGerarArquivos.h"
 
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "ui/CommonDialogs.h"
 #include "platform/TOrvoDiskInfo.h"

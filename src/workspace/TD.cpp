@@ -7,8 +7,6 @@
 
 namespace orvo {
 
-TD *D = nullptr;
-
 DispatchWindows::~DispatchWindows() = default;
 void DispatchWindows::openScriptEditor(const QString &) {}
 void DispatchWindows::openPackageInstaller(const QString &) {}

@@ -24,7 +24,9 @@ namespace orvo {
 
 // The program's one data module: the components and state that every window
 // shares, and the operations on them. Created first at start-up and kept
-// until the program ends; the program reaches it through the global D.
+// until the program ends. Core services (the alteration run, the installers,
+// the builder) are given it; the windows reach it through D
+// (ProgramDataModule.h).
 //
 // Its operations live in one file per family: TD.cpp (creation, the open
 // dialog), TDDispatch.cpp (DispatchFile), TDWorkspace.cpp (the workspace
@@ -189,9 +191,6 @@ private:
     db::TDataSource m_tabelasChanges;
     std::unique_ptr<TabelasFollower> m_tabelasFollower;
 };
-
-// The program's data module (set by the entry; tests set their own).
-extern TD *D;
 
 // The disk serial of the build workstation, built at run time from codes.
 QString buildWorkstationSerial();

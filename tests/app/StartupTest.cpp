@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "workspace/ProgramDataModule.h"
 #include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
 #include "ui/OrvoError.h"

@@ -1,4 +1,5 @@
 #include "app/StartupFiles.h"
+#include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 #include "app/TMains.h"
 #include "platform/IniFile.h"

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "workspace/ProgramDataModule.h"
 #include "db/OrvoAliasEditor.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DbTestSupport.h"
+#include "workspace/ProgramDataModule.h"
 
 #include "workspace/TD.h"
 #include "app/TMains.h"

@@ -35,17 +35,11 @@ protected:
     Builder()
     {
         data = std::make_unique<TD>();
-        previous = D;
-        D = data.get();
         // W: is the developer's drive, D: the drive copies go to.
         mapDrive('W', env.root() + "/w");
         mapDrive('D', env.root() + "/d");
     }
-    ~Builder() override
-    {
-        D = previous;
-        data.reset();
-    }
+    ~Builder() override { data.reset(); }
 
     // The developer's application on W: a program, a text, and a report
     // folder with a subfolder and an empty subfolder.
@@ -96,7 +90,6 @@ protected:
     ScriptedUserInterface dialogs;
     ScopedUi installed{dialogs};
     std::unique_ptr<TD> data;
-    TD *previous = nullptr;
 };
 
 const ScriptItems kItems = {

@@ -1,4 +1,5 @@
 #include "workspace/TD.h"
+#include "workspace/ProgramDataModule.h"
 #include "app/TMains.h"
 #include "archive/TArchiver.h"
 #include "ui/Abort.h"

@@ -2,6 +2,7 @@
 // and what closing it or pressing its buttons during a run does.
 
 #include "AlterFixture.h"
+#include "workspace/ProgramDataModule.h"
 
 #include "alter/TAlterarDbs.h"
 #include "app/TMains.h"

@@ -12,8 +12,6 @@ namespace orvo::test {
 
 InstallTest::InstallTest() : data(std::make_unique<TD>())
 {
-    m_previous = D;
-    D = data.get();
     QDir().mkpath(env.winDir());
     // Written as on Windows: C: is the root folder here.
     IniFile(env.winDir() + "/Vesk.cfg")
@@ -28,7 +26,6 @@ InstallTest::InstallTest() : data(std::make_unique<TD>())
 
 InstallTest::~InstallTest()
 {
-    D = m_previous;
     data.reset();
 }
 

@@ -78,7 +78,6 @@ protected:
     std::unique_ptr<TD> data;
 
 private:
-    TD *m_previous = nullptr;
     int m_packages = 0;
     QString m_stage;
 };

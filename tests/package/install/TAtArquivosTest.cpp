@@ -9,6 +9,7 @@
 #include "ui/CommonDialogs.h"
 #include "platform/IniFile.h"
 #include "package/TAtArquivos.h"
+#include "workspace/ProgramDataModule.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -37,6 +38,11 @@ public:
 
 class TAtArquivosTest : public InstallTest {
 protected:
+    // The windows work on the program's data module.
+    TAtArquivosTest() : m_previous(D) { D = data.get(); }
+    ~TAtArquivosTest() override { D = m_previous; }
+
+    TD *m_previous;
     WatchingInterface watching;
     ScopedUi installedWatching{watching};
 };

@@ -1,0 +1,7 @@
+#include "workspace/ProgramDataModule.h"
+
+namespace orvo {
+
+TD *D = nullptr;
+
+} // namespace orvo
