@@ -100,7 +100,7 @@ quiet appstreamcli validate --no-net --explain "$share/metainfo/br.com.orvosiste
 
 step "manual pages and documentation"
 for page in orvo orvo-update; do
-  MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/man.err" \
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/man.err" \
     || fail "man -l $page"
   [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man warnings for $page"; }
   grep -q "^NAME" "$work/$page.txt" || fail "$page.1 has no NAME"
