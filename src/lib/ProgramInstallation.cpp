@@ -23,7 +23,7 @@ std::optional<ProgramInstallation> programInstallationOf(const QString &executab
     if (file.isEmpty())
         return std::nullopt;
     const QDir bin = QFileInfo(file).dir();
-    if (bin.dirName() != QLatin1String("bin") || bin.isRoot())
+    if (bin.dirName() != QLatin1String("bin"))
         return std::nullopt;
     ProgramInstallation installation;
     installation.prefix = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("..")));
