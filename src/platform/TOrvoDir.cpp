@@ -1,6 +1,7 @@
 #include "platform/TOrvoDir.h"
 
 #include "ui/CommonDialogs.h"
+#include "platform/ProgramInstallation.h"
 #include "platform/TOrvoDiskInfo.h"
 
 #include <QDir>
@@ -75,7 +76,12 @@ QString TOrvoDir::currentApDir()
     if (!own.isEmpty())
         return cleanFolder(own);
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return exe.isEmpty() ? QString() : cleanFolder(QFileInfo(exe).absolutePath());
+    if (exe.isEmpty())
+        return QString();
+    // An installed program cannot keep its files beside itself in bin/.
+    if (const std::optional<ProgramInstallation> installed = programInstallationOf(exe))
+        return installed->programFolder;
+    return cleanFolder(QFileInfo(exe).absolutePath());
 }
 
 QString TOrvoDir::currentWinTemp()
