@@ -31,7 +31,7 @@ fi
 # The build's own output goes to build/build.log; on failure its end is shown.
 mkdir -p build
 echo "Building into ./build (log: build/build.log)..."
-if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j"$(nproc)"; } >build/build.log 2>&1; then
+if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_DEVELOPER=ON && cmake --build build -j"$(nproc)"; } >build/build.log 2>&1; then
   tail -n 60 build/build.log
   echo "The build failed; the whole log is build/build.log." >&2
   exit 1

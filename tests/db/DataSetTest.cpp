@@ -15,7 +15,7 @@ using namespace orvo;
 using namespace orvo::db;
 
 namespace orvo::db {
-void PrintTo(const TQuery::OrderField &field, std::ostream *os)
+inline void PrintTo(const TQuery::OrderField &field, std::ostream *os)
 {
     *os << field.name.toStdString() << (field.descending ? " desc" : "");
 }

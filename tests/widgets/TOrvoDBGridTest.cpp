@@ -16,7 +16,7 @@
 using namespace orvo;
 
 namespace orvo::db {
-void PrintTo(const TQuery::OrderField &field, std::ostream *os)
+inline void PrintTo(const TQuery::OrderField &field, std::ostream *os)
 {
     *os << field.name.toStdString() << (field.descending ? " desc" : "");
 }
