@@ -704,11 +704,13 @@ bool TCustomArchiver::AddFolderContents(const QString &folder, bool &stopped)
     const QFileInfoList files =
         dir.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     const QString archive = QFileInfo(FileName()).absoluteFilePath();
+    const QString excluded = m_excludedFile.isEmpty() ? QString() : QFileInfo(m_excludedFile).absoluteFilePath();
     for (const QFileInfo &file : files) {
         if (file.isDir())
             continue;
         const QString path = joinPath(folder, file.fileName());
-        if (QFileInfo(path).absoluteFilePath() == archive || path == FileName())
+        const QString absolute = file.absoluteFilePath();
+        if (absolute == archive || path == FileName() || (!excluded.isEmpty() && absolute == excluded))
             continue; // never the archive itself
         found = true;
         if (!DoAddFile(path)) {

@@ -36,6 +36,10 @@ public:
     TPathStorage PathStorage() const { return m_pathStorage; }
     void SetPathStorage(TPathStorage value) { m_pathStorage = value; }
 
+    // A file that AddDirectory never adds, as it never adds the archive
+    // itself: the file that the archive being written will replace.
+    void SetExcludedFile(const QString &path) { m_excludedFile = path; }
+
     AddFileEvent OnAddFile;
     FileAddedEvent OnFileAdded;
 
@@ -120,6 +124,7 @@ private:
     TPathStorage m_pathStorage = psRelative;
     QString m_baseFolder;        // folder being added, with a trailing separator
     qint64 m_segmentDataStart = 0; // first byte after the header and the piece's entry
+    QString m_excludedFile;
     std::deque<PendingFile> m_pending;
     std::uint64_t m_nextFileNumber = 0;
     qint64 m_pendingWorstCase = 0;  // room reserved by the pending files

@@ -38,8 +38,11 @@ struct PackageBuild {
 // ".upd" (the installer would not find it), a script without a valid
 // CompatedFileName, an unknown drive, a listed file or folder that does not
 // exist, a listed script (".upd"), a listed file that a later entry of the
-// same bare name would replace at installation, an old package that cannot
-// be deleted.
+// same bare name would replace at installation, a package that could pass
+// the format's 2 GiB.
+// The package is written under a temporary name beside the old one and
+// replaces it only when complete: a failed or killed build leaves the old
+// package as it was.
 // Scripts inside listed folders are left out: the installer would take the
 // first of them for the package's own script.
 class PackageBuilder {
