@@ -75,7 +75,7 @@ void ExtractionBatch::Commit(const std::function<void(const Item &, Status)> &re
                 folders.push_back(item.folder);
     }
     // 1. The data of every file, at once.
-    const bool dataSynced = SyncFileSystems(folders);
+    const bool dataSynced = !m_sync || SyncFileSystems(folders);
 
     // 2. Into place, in archive order (a later file of the same name wins),
     //    then the folders' new entries; a failed file is reported in its turn.
@@ -95,7 +95,7 @@ void ExtractionBatch::Commit(const std::function<void(const Item &, Status)> &re
             }
             item.temporary.clear(); // renamed: nothing to remove any more
         }
-        if (end > next)
+        if (end > next && m_sync)
             SyncFileSystems(folders);
         // Reported ones leave the batch before the report, which may raise.
         for (; next < end; ++next) {

@@ -46,6 +46,10 @@ public:
     // the batch's sync finds most of it written.
     static void StartWriteBack(int fd);
 
+    // Without syncing the files are still placed in batches, but nothing
+    // waits for the disk (for throwaway extractions, such as fuzzing).
+    void SetSync(bool value) { m_sync = value; }
+
     void Add(Item item);
     bool IsEmpty() const { return m_items.empty(); }
     std::size_t Count() const { return m_items.size(); }
@@ -62,6 +66,7 @@ public:
 private:
     static bool SyncFileSystems(const std::vector<QByteArray> &folders);
 
+    bool m_sync = true;
     std::vector<Item> m_items;
     QSet<QByteArray> m_destinations;
 };

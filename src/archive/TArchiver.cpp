@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 namespace orvo {
 
 TArchiver::~TArchiver()
@@ -69,7 +71,10 @@ void TArchiver::EncryptBlock(std::uint8_t *data, int length, int &newLength)
     // byte with the padding count.
     // The cipher holds the key schedule of the password (set once, when the
     // password became known): the same tables as setting it per block.
+    // The padding is zeros, so that a block enciphers the same whatever its
+    // buffer held before (and whichever thread's buffer it was).
     const int pad = (8 - length % 8) % 8;
+    std::memset(data + length, 0, std::size_t(pad));
     m_cipher->EncryptBuffer(data, std::size_t(length + pad));
     data[length + pad] = std::uint8_t(pad);
     newLength = length + pad + 1;

@@ -636,6 +636,7 @@ void TCustomExtractor::ExtractFiles()
     if (CheckBusy())
         return;
     Operation operation(*this, opExtract);
+    m_batch.SetSync(m_syncPlacedFiles);
     m_umask = umask(0);
     umask(m_umask);
     WalkEntries([&](TFileEntry &entry) {

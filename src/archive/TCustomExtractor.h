@@ -48,6 +48,11 @@ public:
     TRestoreAction RestoreAction() const { return m_restoreAction; }
     void SetRestoreAction(TRestoreAction value) { m_restoreAction = value; }
 
+    // Whether extracted files are on disk before they are reported (true);
+    // false only for throwaway extractions.
+    bool SyncPlacedFiles() const { return m_syncPlacedFiles; }
+    void SetSyncPlacedFiles(bool value) { m_syncPlacedFiles = value; }
+
     ExtractFileEvent OnExtractFile;
     FileExtractedEvent OnFileExtracted;
 
@@ -152,6 +157,7 @@ private:
     mode_t m_umask = 022;
     bool m_checking = false;
     bool m_abandoning = false;
+    bool m_syncPlacedFiles = true;
     std::map<int, Sums> m_segmentSums;
     Sums m_archiveSums;
 };

@@ -197,6 +197,10 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
                           item.Arquivo});
         }
         checkListedFilesStayApart(items);
+        // A folder in the package's place could never be replaced by it.
+        const QString package = joinPath(target, m_data.PackageName + kPackageExtension);
+        if (QFileInfo(package).isDir())
+            FailWith({QStringLiteral("Não foi possível substituir o pacote anterior ->"), package});
     } else {
         target = driveFolder(destination);
         if (target.isEmpty())
