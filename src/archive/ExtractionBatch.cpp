@@ -21,7 +21,7 @@ int ExtractionBatch::CreateTemporary(const QByteArray &folder, mode_t mode, QByt
     // Short names of the program's own: the destination's name may already
     // be as long as the file system allows.
     static std::atomic<unsigned> counter{0};
-    const int pid = int(getpid());
+    static const int pid = int(getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
         std::snprintf(name, sizeof name, "/.orvo-part-%d-%u", pid, counter.fetch_add(1));

@@ -419,19 +419,21 @@ void TCustomExtractor::FinishFile(ReadingFile &file)
     // the rest of its batch.
     bool ok = true;
     if (entry.DateTime != 0) {
-        if (const std::optional<QDateTime> stamp = daysToDateTime(entry.DateTime)) {
-            const qint64 ms = stamp->toMSecsSinceEpoch();
+        if (const std::optional<qint64> ms = StampOf(entry.DateTime)) {
             struct timespec times[2];
             times[0].tv_sec = 0;
             times[0].tv_nsec = UTIME_OMIT;
-            times[1].tv_sec = time_t(std::floor(double(ms) / 1000.0));
-            times[1].tv_nsec = long((ms - qint64(times[1].tv_sec) * 1000) * 1000000);
+            times[1].tv_sec = time_t(std::floor(double(*ms) / 1000.0));
+            times[1].tv_nsec = long((*ms - qint64(times[1].tv_sec) * 1000) * 1000000);
             futimens(file.fd, times);
         }
     }
     if (file.chmodNeeded)
         ok = fchmod(file.fd, file.mode) == 0;
-    ExtractionBatch::StartWriteBack(file.fd);
+    // Larger files start on their way to disk now; small ones go with the
+    // batch's sync (starting each alone costs more than it saves).
+    if (file.written >= (256 << 10))
+        ExtractionBatch::StartWriteBack(file.fd);
     if (close(file.fd) != 0)
         ok = false;
     file.fd = -1;
@@ -458,6 +460,33 @@ void TCustomExtractor::FinishFile(ReadingFile &file)
     m_batch.Add(std::move(item));
     if (m_batch.Count() >= kBatchFiles)
         CommitBatch();
+}
+
+std::optional<qint64> TCustomExtractor::StampOf(double days)
+{
+    // Local time to UTC asks the time zone (a look at the zone file) each
+    // time; the offset is kept per hour of local time, where it can change.
+    if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0)
+        return std::nullopt;
+    // The local date and time as if they were UTC (before day zero the
+    // fraction counts away from zero, as in the format).
+    const double whole = std::trunc(days);
+    qint64 dayCount = qint64(whole);
+    qint64 msecs = std::llround(std::fabs(days - whole) * 86400000.0);
+    if (msecs >= 86400000) {
+        msecs -= 86400000;
+        dayCount += days >= 0 ? 1 : -1;
+    }
+    const qint64 naive = (dayCount - 25569) * 86400000 + msecs; // day 25569 is 1970-01-01
+    const qint64 hour = naive / 3600000 - (naive % 3600000 < 0 ? 1 : 0);
+    if (const auto cached = m_utcOffsets.find(hour); cached != m_utcOffsets.end())
+        return naive - cached->second;
+    const std::optional<QDateTime> local = daysToDateTime(days);
+    if (!local)
+        return std::nullopt;
+    const qint64 ms = local->toMSecsSinceEpoch();
+    m_utcOffsets.emplace(hour, naive - ms);
+    return ms;
 }
 
 void TCustomExtractor::CommitBatch(bool reportFailures)

@@ -139,6 +139,8 @@ private:
     // Folders known to be real folders in this operation.
     bool MakeFolder(const QString &folder);
     void CheckEntryShape(const TFileEntry &entry, qint64 entryStart);
+    // A stored date (local days) as milliseconds since the epoch.
+    std::optional<qint64> StampOf(double days);
 
     QString m_extractPath;
     TRestoreAction m_restoreAction = raAsk;
@@ -158,6 +160,7 @@ private:
     bool m_checking = false;
     bool m_abandoning = false;
     bool m_syncPlacedFiles = true;
+    std::map<qint64, qint64> m_utcOffsets; // local hour -> offset from UTC, in ms
     std::map<int, Sums> m_segmentSums;
     Sums m_archiveSums;
 };
