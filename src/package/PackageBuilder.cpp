@@ -11,6 +11,7 @@
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/ReplicateFile.h"
+#include "signing/PackageSignature.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -205,9 +206,14 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
     CompactReservation reserved(m_data);
     if (m_usesWorkspace)
         m_data.CloseWorkspace();
-    if (result.archiveMode)
+    if (result.archiveMode) {
         buildArchive(items, target, result);
-    else
+        if (m_signingKey) {
+            ui().status(QStringLiteral("Assinando ") + result.packageFile);
+            signPackage(result.packageFile, *m_signingKey);
+            result.signedBy = keyIdText(m_signingKey->id);
+        }
+    } else
         copyToDrive(items, target, result);
     ShowMessage(QStringLiteral("Copia Terminada"));
     if (m_usesWorkspace)

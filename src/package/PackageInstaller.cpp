@@ -13,6 +13,7 @@
 #include "package/PathLevels.h"
 #include "package/ReplicateFile.h"
 #include "package/UpdateScript.h"
+#include "signing/PackageTrustCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,21 @@ void makeRunnable(const QString &program)
     if (permissions & QFileDevice::ReadOther)
         permissions |= QFileDevice::ExeOther;
     QFile::setPermissions(program, permissions);
+}
+
+// The names a script gives the installer for its own folders are bare names:
+// the catalogue DataBaseUpdate (a file in Upd_Base/Scripts), each item's
+// file name and, for an item to replicate, the name of its folder.
+void checkScriptNames(const UpdateScript &script)
+{
+    if (!script.DataBaseUpdate.isEmpty() && !isBareFileName(script.DataBaseUpdate))
+        FailWith({QStringLiteral("Nome de catálogo inválido no script (DataBaseUpdate) ->"), script.DataBaseUpdate});
+    for (const ScriptItem &item : script.Items) {
+        const QString folder = LastPathElement(StripPathLevels(item.Arquivo, 1));
+        if (!isBareFileName(ExtractFileName(item.Arquivo))
+            || (item.Replicar == QLatin1String("S") && (folder == QLatin1String(".") || folder == QLatin1String(".."))))
+            FailWith({QStringLiteral("Nome de arquivo inválido no script ->"), item.Arquivo});
+    }
 }
 
 } // namespace
@@ -180,13 +196,14 @@ void PackageInstaller::InstallPackage(const QString &package)
     // Opening a missing archive would create an empty one at that path.
     if (!QFileInfo(package).isFile())
         FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
+    // Whether the package may be installed here: before anything of it is
+    // unpacked.
+    m_result.signature = checkPackageTrust(package);
 
     // 1. The unpacking folder, without the control files of an earlier
     //    installation; no database script installed yet.
-    const QString u = unpackFolder(m_data.Dir);
+    const QString u = prepareUnpackFolder(m_data.Dir);
     m_result.unpackFolder = u;
-    if (!ForceDirectories(u))
-        FailWith({QStringLiteral("Não foi possível criar a pasta ->"), u});
     removeEarlierControlFiles(u);
 
     // 2, 3. The version.
@@ -210,6 +227,7 @@ void PackageInstaller::InstallPackage(const QString &package)
     const UpdateScript script = UpdateScript::load(m_result.scriptFile);
     if (!isApplicationName(script.Aplicativo))
         FailWith({QStringLiteral("Nome de aplicativo inválido no script (Aplicativo) ->"), script.Aplicativo});
+    checkScriptNames(script);
 
     // 8. The application files.
     const QString a = u + script.Aplicativo;
@@ -238,6 +256,9 @@ void PackageInstaller::InstallPackage(const QString &package)
         b = QStringLiteral("/"); // E two levels below the root
     m_result.baseFolder = b;
     m_result.scriptsFolder = m_data.Dir.ApDir() + QStringLiteral("/Upd_Base/Scripts");
+    // Copies of an earlier installation that was killed halfway.
+    removeCopyLeftovers(b);
+    removeCopyLeftovers(m_result.scriptsFolder);
     reportProgress();
 
     // 13. Each item, in the script's order.

@@ -67,8 +67,7 @@ ReportInstallation InstallReportPackage(TD &data, const QString &package)
         FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
 
     // 1. Unpack into U, noting the files this package put at its top level.
-    const QString u = unpackFolder(data.Dir);
-    ForceDirectories(u);
+    const QString u = prepareUnpackFolder(data.Dir);
     removeFileIgnoringCase(u, kDescriptionFile);
     QSet<QString> unpacked;
     {
