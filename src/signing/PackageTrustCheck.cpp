@@ -1,6 +1,7 @@
 #include "signing/PackageTrustCheck.h"
 
 #include "lib/CommonDialogs.h"
+#include "lib/OrvoError.h"
 #include "lib/UserInterface.h"
 #include "signing/TrustedKeys.h"
 
@@ -37,13 +38,21 @@ void sayUnsigned(const QString &package)
 PackageSignature checkPackageTrust(const QString &package)
 {
     const std::vector<PublicKey> keys = TrustedKeys::keys();
-    const PackageSignature signature = verifyPackage(package, keys);
-    const QString id = keyIdText(signature.keyId);
     if (keys.empty()) {
-        if (signature.status == PackageSignature::Unsigned || signature.status == PackageSignature::Damaged)
+        PackageSignature signature;
+        try {
+            signature = readPackageSignature(package);
+        } catch (const Error &) {
+            // No package at all: the archive's own message says so when the
+            // installation opens it.
+            return signature;
+        }
+        if (signature.status != PackageSignature::Valid)
             sayUnsigned(package);
         return signature;
     }
+    const PackageSignature signature = verifyPackage(package, keys);
+    const QString id = keyIdText(signature.keyId);
     switch (signature.status) {
     case PackageSignature::Valid:
         ui().status(QStringLiteral("Pacote assinado pela chave confiável %1").arg(id));

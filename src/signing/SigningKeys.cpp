@@ -35,10 +35,6 @@ constexpr int kOpsAt = kSaltAt + kSaltSize;
 constexpr int kMemAt = kOpsAt + 8;
 constexpr int kSealedAt = kMemAt + 8;
 
-// The scrypt cost minisign gives new keys: a passphrase guessed costs about
-// a second and 1 GiB of memory.
-constexpr std::uint64_t kOpsLimit = crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE;
-constexpr std::uint64_t kMemLimit = crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE;
 
 std::uint64_t loadLe64(const std::uint8_t *p)
 {
@@ -169,6 +165,9 @@ void writeNewFile(const QString &path, const QByteArray &bytes, mode_t mode)
 
 } // namespace
 
+const KeyProtectionCost kSensitiveKeyProtection = {crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE,
+                                                   crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE};
+
 SecretKey::~SecretKey()
 {
     sodium_memzero(key.data(), key.size());
@@ -241,7 +240,7 @@ PublicKey parsePublicKey(const QByteArray &text, const QString &origin)
     return key;
 }
 
-QByteArray secretKeyText(const SecretKey &key, const QString &passphrase)
+QByteArray secretKeyText(const SecretKey &key, const QString &passphrase, const KeyProtectionCost &cost)
 {
     initSodium();
     Wiped bytes{QByteArray(kSecretKeySize, '\0')};
@@ -255,9 +254,9 @@ QByteArray secretKeyText(const SecretKey &key, const QString &passphrase)
     keyChecksum(sealed + 72, key.id, key.key);
     if (!passphrase.isEmpty()) {
         randombytes_buf(p + kSaltAt, kSaltSize);
-        storeLe64(p + kOpsAt, kOpsLimit);
-        storeLe64(p + kMemAt, kMemLimit);
-        xorWithPassphraseStream(sealed, passphrase, p + kSaltAt, kOpsLimit, kMemLimit);
+        storeLe64(p + kOpsAt, cost.opsLimit);
+        storeLe64(p + kMemAt, cost.memLimit);
+        xorWithPassphraseStream(sealed, passphrase, p + kSaltAt, cost.opsLimit, cost.memLimit);
     }
     const QByteArray comment =
         passphrase.isEmpty() ? "minisign secret key (sem senha)" : "minisign encrypted secret key";

@@ -55,12 +55,23 @@ std::optional<KeyId> parseKeyId(const QString &text);
 // A new key pair with a random key number.
 SecretKey generateSecretKey();
 
+// The cost of the scrypt derivation that protects a secret key; the file
+// records it, so a key opens whatever cost it was written with.
+struct KeyProtectionCost {
+    std::uint64_t opsLimit;
+    std::uint64_t memLimit;
+};
+// minisign's cost for new keys: about a second and 1 GiB of memory for each
+// passphrase tried.
+extern const KeyProtectionCost kSensitiveKeyProtection;
+
 // The text forms. Parsing throws orvo::Error with a message naming `origin`
 // (the file) when the text is no key of the form.
 QByteArray publicKeyText(const PublicKey &key);
 PublicKey parsePublicKey(const QByteArray &text, const QString &origin);
 // An empty passphrase leaves the key unprotected.
-QByteArray secretKeyText(const SecretKey &key, const QString &passphrase);
+QByteArray secretKeyText(const SecretKey &key, const QString &passphrase,
+                         const KeyProtectionCost &cost = kSensitiveKeyProtection);
 // `askPassphrase` is called only for a protected key; no answer (cancelled)
 // ends with the silent abort. A wrong passphrase throws orvo::Error.
 SecretKey parseSecretKey(const QByteArray &text, const QString &origin,
