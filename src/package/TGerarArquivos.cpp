@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -117,16 +118,16 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     buttons->addWidget(BAddList);
     buttons->addWidget(BSalva);
     buttons->addStretch();
-    auto *destination = new QHBoxLayout;
-    destination->addWidget(Label1);
-    destination->addWidget(CbDestino, 1);
-    auto *signing = new QHBoxLayout;
-    signing->addWidget(LChave);
-    signing->addWidget(EdChave, 1);
-    signing->addWidget(BChave);
+    // The destination, and below it the signing key, in one column.
+    auto *fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(CbDestino, 0, 1, 1, 2);
+    fields->addWidget(LChave, 1, 0);
+    fields->addWidget(EdChave, 1, 1);
+    fields->addWidget(BChave, 1, 2);
+    fields->setColumnStretch(1, 1);
     auto *right = new QVBoxLayout;
-    right->addLayout(destination);
-    right->addLayout(signing);
+    right->addLayout(fields);
     right->addWidget(Arquivos, 1);
     auto *main = new QHBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
