@@ -390,7 +390,7 @@ QString emptyValueLiteral(const QString &declaredType)
     if (texts.contains(type))
         return text;
     if (dates.contains(type))
-        return QStringLiteral("'1899-12-30T00:00:00'");
+        return QStringLiteral("'1899-12-30 00:00:00'");
     if (binaries.contains(type))
         return QStringLiteral("X''");
     // Other words by SQLite's own affinity rules.

@@ -57,7 +57,7 @@ TEST_F(SchemaChanges, NotNullColumnOnATableWithRowsGetsTheEmptyValue)
     };
     const Case cases[] = {
         {"Text(10)", "Text(10)", ""}, {"Long", "Long", "0"}, {"Double", "Double", "0"},
-        {"Currency", "Currency", "0"}, {"YesNo", "YesNo", "0"}, {"DateTime", "DateTime", "1899-12-30T00:00:00"},
+        {"Currency", "Currency", "0"}, {"YesNo", "YesNo", "0"}, {"DateTime", "DateTime", "1899-12-30 00:00:00"},
         {"Memo", "LongText", ""},
     };
     int n = 0;
