@@ -8,6 +8,7 @@
 #include "lib/UserInterface.h"
 #include "lib/db/OrvoSql.h"
 #include "lib/db/dialect/AccessStatement.h"
+#include "lib/db/dialect/SqliteFile.h"
 
 #include <QFileInfo>
 
@@ -229,6 +230,31 @@ QString arquivoDaEmpresa(const QString &caminho)
 }
 
 } // namespace
+
+QStringList AlterationRun::Empresas() const
+{
+    return m_d.CompanyList ? m_d.CompanyList->ReadSections() : QStringList{QString()};
+}
+
+QList<AlteracaoNoHistorico> AlterationRun::HistoricoNaEmpresa(const QString &empresa, int indice) const
+{
+    const QString arquivo = m_d.CompanyList
+        ? arquivoDaEmpresa(m_d.CompanyList->ReadString(empresa, QStringLiteral("DataBaseDir")))
+        : m_d.BaseAlteracoes.FileName();
+    QList<AlteracaoNoHistorico> execucoes;
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        return execucoes;
+    try {
+        db::SqliteFile banco(arquivo, db::SqliteFile::ReadOnly);
+        const QString catalogo = nomeDoCatalogo();
+        for (const AlteracaoNoHistorico &e : AlterationHistory(banco.db()).todas())
+            if (e.indice == indice && e.catalogo.compare(catalogo, Qt::CaseInsensitive) == 0)
+                execucoes << e;
+    } catch (const std::exception &) {
+        // A file that is no database has no history to show.
+    }
+    return execucoes;
+}
 
 bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &caminho)
 {

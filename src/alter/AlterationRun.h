@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "alter/AlterationHistory.h"
+
 #include <functional>
 #include <optional>
 
@@ -152,6 +154,14 @@ public:
     // The Indice of the alterations whose last try in the current target
     // failed: D1Change lists them whatever their date.
     const QVariantList &Repetir() const { return m_repetir; }
+
+    // -- What the history says, for the window ---------------------------------
+    // The companies of the company list; without one, the open target
+    // database alone, as an empty name.
+    QStringList Empresas() const;
+    // The runs of an alteration of this catalogue in a company's database,
+    // oldest first; none when the database or its history does not exist.
+    QList<AlteracaoNoHistorico> HistoricoNaEmpresa(const QString &empresa, int indice) const;
 
     // -- Table actions -----------------------------------------------------------
     bool AcaoCriarTabela();
