@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core qt6-translations-l10n
   xvfb xauth
   shared-mime-info desktop-file-utils
+  dpkg-dev file man-db appstream
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #include "app/StartupFiles.h"
 
+#include "app/ProgramIcons.h"
 #include "lib/CommonDialogs.h"
 #include "lib/IniFile.h"
 #include "lib/PathNames.h"
+#include "lib/ProgramInstallation.h"
 #include "lib/RegisterFileType.h"
 
 #include <QFileInfo>
@@ -22,9 +24,15 @@ const std::vector<ProgramFileType> &programFileTypes()
 
 void registerProgramFileTypes(const QString &executable)
 {
+    // An installed program's own MIME package, desktop entry and icons
+    // already serve every user: per-user copies would only duplicate them.
+    const std::optional<ProgramInstallation> installed = programInstallationOf(executable);
+    if (installed && installed->servesTheDesktop())
+        return;
+    writeUserIcons();
     for (const ProgramFileType &type : programFileTypes())
-        RegisterFileType(type.extension, QString(), type.descriptionPrefix + captions::Application, executable,
-                         executable);
+        RegisterFileType(type.extension, QString(), type.descriptionPrefix + captions::Application,
+                         QString::fromLatin1(kProgramId), executable);
 }
 
 QString defaultCompanyFile(const QString &apDir)

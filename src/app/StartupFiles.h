@@ -13,10 +13,13 @@ struct ProgramFileType {
 };
 const std::vector<ProgramFileType> &programFileTypes();
 
-// Registers the four file types with the desktop, each named after its
-// extension ("OrvoSUpd_auto_file"), described by its prefix and the
-// application title, opened by the executable. Stops at the first file that
-// cannot be written (orvo::Error "Falha ao criar chave ...").
+// Registers the four file types with the desktop for the user, each named
+// after its extension ("OrvoSUpd_auto_file"), described by its prefix and the
+// application title, opened by the executable, its entry showing the
+// program's icon (written into the user's icon theme with the file types'
+// icons). Nothing is written for an installed executable whose installation
+// the desktop reads already. Stops at the first file that cannot be written
+// (orvo::Error "Falha ao criar chave ...").
 void registerProgramFileTypes(const QString &executable);
 
 // The default company file ApDir/Base/Conf/Emp.Inf.

@@ -5,6 +5,7 @@
 #include "app/ScreenshotMode.h"
 #include "app/Startup.h"
 #include "lib/CommonDialogs.h"
+#include "lib/ProgramInstallation.h"
 #include "lib/gui/EventGuard.h"
 #include "lib/gui/QtUserInterface.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("orvo-update"));
     QApplication::setApplicationDisplayName(orvo::captions::Application);
     QApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
+    // The desktop entry whose icon and name the desktop shows for the windows.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(orvo::kProgramId));
 
     // The platform's own dialogs (the open dialog) in Portuguese, where Qt's
     // translations are installed.

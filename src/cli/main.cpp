@@ -55,7 +55,9 @@ void err(const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-void usage()
+// The program's usage: on standard output when asked for, on standard error
+// after a wrong command line.
+void usage(void (*print)(const QString &) = err)
 {
     QString text = QStringLiteral("usage: orvo [--yes | --no] [--quiet] COMMAND [ARGUMENTS]\n"
                                   "       orvo --version\n\ncommands:\n");
@@ -63,7 +65,7 @@ void usage()
         text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(c.name), -16).arg(QString::fromLatin1(c.summary));
     text += QStringLiteral("\n--yes / --no answer every question of the run; without them questions are asked\n"
                            "at the terminal, or answered as a closed dialog when there is none.\n");
-    err(text);
+    print(text);
 }
 
 } // namespace
@@ -78,13 +80,13 @@ int main(int argc, char **argv)
     ScopedUi installed(console);
 
     QStringList args = QCoreApplication::arguments().mid(1);
-    while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+    while (!args.isEmpty() && (args.front().startsWith(QLatin1String("--")) || args.front() == QLatin1String("-h"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--version")) {
             out(QStringLiteral("orvo (Orvo Software Update) %1\n").arg(QStringLiteral(ORVO_VERSION)));
             return ExitOk;
-        } else if (option == QLatin1String("--help")) {
-            usage();
+        } else if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+            usage(out);
             return ExitOk;
         } else if (option == QLatin1String("--yes")) {
             console.setPresetAnswer(Answer::Yes);

@@ -59,7 +59,8 @@ QString desktopString(const QString &text)
     return out;
 }
 
-// Writes a file when its contents differ; true when it was written.
+} // namespace
+
 bool writeIfChanged(const QString &path, const QByteArray &bytes)
 {
     QFile current(path);
@@ -73,6 +74,8 @@ bool writeIfChanged(const QString &path, const QByteArray &bytes)
         failToCreate(path);
     return true;
 }
+
+namespace {
 
 QByteArray mimePackage(const QString &mimeType, const QString &description, const QString &extension)
 {

@@ -33,6 +33,11 @@ struct FileTypeRegistration {
 };
 FileTypeRegistration fileTypeRegistration(const QString &fileTypeName);
 
+// Writes one file of a registration when its contents differ (folders
+// created); true when it was written. A file that cannot be written raises
+// orvo::Error "Falha ao criar chave <path>".
+bool writeIfChanged(const QString &path, const QByteArray &bytes);
+
 // One argument of a desktop entry's Exec line: quoted when it holds a
 // reserved character, "%" doubled, then escaped as a desktop-entry string.
 QString desktopExecArgument(const QString &argument);

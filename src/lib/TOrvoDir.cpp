@@ -1,6 +1,7 @@
 #include "lib/TOrvoDir.h"
 
 #include "lib/CommonDialogs.h"
+#include "lib/ProgramInstallation.h"
 #include "lib/TOrvoDiskInfo.h"
 
 #include <QDir>
@@ -75,7 +76,12 @@ QString TOrvoDir::currentApDir()
     if (!own.isEmpty())
         return cleanFolder(own);
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return exe.isEmpty() ? QString() : cleanFolder(QFileInfo(exe).absolutePath());
+    if (exe.isEmpty())
+        return QString();
+    // An installed program cannot keep its files beside itself in bin/.
+    if (const std::optional<ProgramInstallation> installed = programInstallationOf(exe))
+        return installed->programFolder;
+    return cleanFolder(QFileInfo(exe).absolutePath());
 }
 
 QString TOrvoDir::currentWinTemp()

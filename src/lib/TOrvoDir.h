@@ -5,7 +5,9 @@
 namespace orvo {
 
 // The system folders and the program's own folder, on Linux:
-// - ApDir: the folder of the running executable; ORVO_APDIR overrides it;
+// - ApDir: the folder of the running executable, or for an installed program
+//   its installation's program folder (ProgramInstallation.h, e.g.
+//   /var/lib/orvo-software-update); ORVO_APDIR overrides both;
 // - WinDir, where applications keep their ".cfg" files: ORVO_WINDIR, else
 //   XDG_CONFIG_HOME, else ~/.config;
 // - WinTemp, the local application data: ORVO_LOCALAPPDATA, else

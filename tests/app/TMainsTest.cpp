@@ -1,3 +1,4 @@
+#include "app/ProgramIcons.h"
 #include "app/StartupFiles.h"
 #include "app/TD.h"
 #include "app/TMains.h"
@@ -112,12 +113,63 @@ TEST_F(TMainsTest, FormCreateRegistersTheFourTypesInOrderAndWritesTheCompanyFile
         EXPECT_TRUE(x.contains(QStringLiteral("pattern=\"%1\"").arg(QString::fromLatin1(t.glob)))) << t.name;
         EXPECT_TRUE(x.contains(QStringLiteral("<comment>%1</comment>").arg(QString::fromUtf8(t.description))));
         EXPECT_TRUE(e.contains(QStringLiteral("\nExec=%1 %f\n").arg(desktopExecArgument(exe)))) << t.name;
-        EXPECT_TRUE(e.contains(QStringLiteral("\nIcon=%1\n").arg(exe))) << t.name;
+        EXPECT_TRUE(e.contains(QStringLiteral("\nIcon=br.com.orvosistemas.OrvoSoftwareUpdate\n"))) << t.name;
         mimeTypes << r.mimeType;
     }
     EXPECT_EQ(IniFile(env.configHome() + QStringLiteral("/mimeapps.list"))
                   .ReadSection(QStringLiteral("Default Applications")),
               mimeTypes);
+}
+
+TEST_F(TMainsTest, TheFileTypesShowTheProgramsIconsFromTheUsersIconTheme)
+{
+    TMains mains;
+    const QString theme = env.dataHome() + QStringLiteral("/icons/hicolor/scalable/");
+    const QStringList icons = {
+        QStringLiteral("apps/br.com.orvosistemas.OrvoSoftwareUpdate.svg"),
+        QStringLiteral("mimetypes/application-x-dbu-auto-file.svg"),
+        QStringLiteral("mimetypes/application-x-orvor-auto-file.svg"),
+        QStringLiteral("mimetypes/application-x-orvosupd-auto-file.svg"),
+        QStringLiteral("mimetypes/application-x-upd-auto-file.svg"),
+    };
+    QStringList expected;
+    for (const QString &icon : icons)
+        expected << theme + icon;
+    // The desktop finds a file type's icon by its MIME type's name.
+    for (const char *type : {"OrvoSUpd_auto_file", "upd_auto_file", "dbu_auto_file", "orvor_auto_file"}) {
+        const QString mimeType = fileTypeRegistration(QString::fromLatin1(type)).mimeType;
+        EXPECT_TRUE(expected.contains(theme + QStringLiteral("mimetypes/") + QString(mimeType).replace('/', '-')
+                                      + QStringLiteral(".svg")))
+            << type;
+    }
+    EXPECT_EQ(writeUserIcons(), expected);
+    for (const QString &icon : expected) {
+        QFile svg(icon);
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << icon.toStdString();
+        EXPECT_TRUE(svg.readAll().contains("<svg")) << icon.toStdString();
+    }
+}
+
+TEST_F(TMainsTest, AnInstalledProgramLeavesTheFileTypesToItsInstallation)
+{
+    const QString exe = env.writeFile(QStringLiteral("inst/usr/bin/orvo-update"), "#!");
+    env.writeFile(QStringLiteral("inst/usr/share/applications/br.com.orvosistemas.OrvoSoftwareUpdate.desktop"),
+                  "[Desktop Entry]\n");
+    env.writeFile(QStringLiteral("inst/usr/share/mime/packages/orvo-software-update.xml"), "<mime-info/>");
+
+    env.set("XDG_DATA_DIRS", env.root() + QStringLiteral("/inst/usr/share:/usr/share"));
+    registerProgramFileTypes(exe);
+    EXPECT_TRUE(QDir(env.dataHome()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_FALSE(QFileInfo::exists(env.configHome() + QStringLiteral("/mimeapps.list")));
+
+    // Installed where the desktop does not look: registered for the user.
+    env.set("XDG_DATA_DIRS", QStringLiteral("/usr/share"));
+    registerProgramFileTypes(exe);
+    QFile entry(fileTypeRegistration(QStringLiteral("OrvoSUpd_auto_file")).desktopEntry);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("\nExec=" + desktopExecArgument(exe).toUtf8() + " %f\n"));
+    EXPECT_TRUE(QFileInfo::exists(env.dataHome()
+                                  + QStringLiteral("/icons/hicolor/scalable/apps/br.com.orvosistemas.OrvoSoftwareUpdate.svg")));
 }
 
 TEST_F(TMainsTest, ARegistrationFailureIsShownAndSkipsTheRestOfFormCreate)

@@ -26,6 +26,15 @@ TEST(CommandLine, EveryCommandShowsItsUsageOnHelp)
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         }
     }
+    // The program's own usage, with every command, so that it can be paged.
+    for (const char *help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const OrvoRun run = runOrvo({QString::fromLatin1(help)}, env.root());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: orvo [--yes | --no]"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  install-report  install a report package\n")));
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
 }
 
 TEST(CommandLine, AWrongCommandLineSaysWhatIsWrongThenTheUsage)

@@ -1,3 +1,4 @@
+#include "lib/ProgramInstallation.h"
 #include "lib/TOrvoDiskInfo.h"
 #include "lib/TOrvoDir.h"
 #include "support/ScriptedUserInterface.h"
@@ -81,6 +82,78 @@ TEST(TOrvoDir, ApDirIsTheProgramsFolderUnlessOverridden)
     EnvironmentPatch patch;
     patch.set("ORVO_APDIR", QString());
     EXPECT_EQ(TOrvoDir().ApDir(), QCoreApplication::applicationDirPath());
+}
+
+TEST(TOrvoDir, AnInstalledProgramKeepsItsFilesInItsInstallationsProgramFolder)
+{
+    test::TestEnvironment env;
+    const QString entry = QStringLiteral("/share/applications/") + QString::fromLatin1(kProgramId)
+        + QStringLiteral(".desktop");
+    struct Case {
+        QString prefix;
+        bool withDesktopEntry;
+        QString programFolder; // empty: not an installation
+    } cases[] = {
+        // A staging or scratch root holding usr/: its own var/lib.
+        {env.root() + "/stage/usr", true, env.root() + "/stage/var/lib/orvo-software-update"},
+        {env.root() + "/opt/orvo", true, env.root() + "/opt/orvo/var/lib/orvo-software-update"},
+        // The executables copied somewhere without the desktop files.
+        {env.root() + "/copy/usr", false, QString()},
+    };
+    for (const Case &c : cases) {
+        const QString exe = env.writeFile(c.prefix.mid(env.root().size() + 1) + "/bin/orvo", "#!");
+        if (c.withDesktopEntry)
+            env.writeFile(c.prefix.mid(env.root().size() + 1) + entry, "[Desktop Entry]\n");
+        // Reached through a link, as /bin is a link to /usr/bin.
+        const QString link = env.root() + "/link-" + QFileInfo(c.prefix).fileName() + QString::number(c.withDesktopEntry);
+        ASSERT_TRUE(QFile::link(exe, link));
+        for (const QString &path : {exe, link}) {
+            const std::optional<ProgramInstallation> found = programInstallationOf(path);
+            ASSERT_EQ(found.has_value(), !c.programFolder.isEmpty()) << path.toStdString();
+            if (!found)
+                continue;
+            EXPECT_EQ(found->prefix, c.prefix);
+            EXPECT_EQ(found->programFolder, c.programFolder);
+            EXPECT_EQ(found->desktopEntry, c.prefix + entry);
+            EXPECT_EQ(found->mimePackage, c.prefix + "/share/mime/packages/orvo-software-update.xml");
+        }
+    }
+    // A program run from its build folder, and nothing at all.
+    EXPECT_FALSE(programInstallationOf(QCoreApplication::applicationFilePath()));
+    EXPECT_FALSE(programInstallationOf(env.root() + "/none/bin/orvo"));
+
+    const std::pair<const char *, const char *> folders[] = {
+        {"/usr", "/var/lib/orvo-software-update"},
+        {"/usr/", "/var/lib/orvo-software-update"},
+        {"/", "/var/lib/orvo-software-update"},
+        {"/usr/local", "/usr/local/var/lib/orvo-software-update"},
+        {"/srv/raiz/usr", "/srv/raiz/var/lib/orvo-software-update"},
+        {"/srv/usrx", "/srv/usrx/var/lib/orvo-software-update"},
+    };
+    for (const auto &[prefix, folder] : folders)
+        EXPECT_EQ(installedProgramFolder(QString::fromLatin1(prefix)), QString::fromLatin1(folder)) << prefix;
+}
+
+TEST(TOrvoDir, AnInstallationServesTheDesktopWhereTheDesktopReadsIt)
+{
+    test::TestEnvironment env;
+    env.writeFile(QStringLiteral("inst/usr/bin/orvo-update"), "#!");
+    env.writeFile(QStringLiteral("inst/usr/share/applications/") + QString::fromLatin1(kProgramId)
+                      + QStringLiteral(".desktop"),
+                  "[Desktop Entry]\n");
+    const std::optional<ProgramInstallation> installation =
+        programInstallationOf(env.root() + QStringLiteral("/inst/usr/bin/orvo-update"));
+    ASSERT_TRUE(installation);
+    const QString share = env.root() + QStringLiteral("/inst/usr/share");
+
+    env.set("XDG_DATA_DIRS", share + QStringLiteral("/:/usr/share"));
+    EXPECT_FALSE(installation->servesTheDesktop()) << "no MIME package";
+    env.writeFile(QStringLiteral("inst/usr/share/mime/packages/orvo-software-update.xml"), "<mime-info/>");
+    EXPECT_TRUE(installation->servesTheDesktop());
+    env.set("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    EXPECT_FALSE(installation->servesTheDesktop()) << "a folder the desktop does not read";
+    env.set("XDG_DATA_HOME", share);
+    EXPECT_TRUE(installation->servesTheDesktop()) << "installed for the user alone";
 }
 
 TEST(TOrvoDir, AssignmentsRecomputeFromTheSystem)

@@ -33,9 +33,10 @@ public:
     QString path(const QString &relative) const;
     // Writes a file inside the temporary folder and returns its path.
     QString writeFile(const QString &relative, const QByteArray &bytes) const;
+    // Sets one more environment variable, restored with the others.
+    void set(const char *name, const QString &value);
 
 private:
-    void set(const char *name, const QString &value);
 
     QTemporaryDir m_dir;
     std::map<QByteArray, std::pair<bool, QByteArray>> m_saved;
