@@ -20,6 +20,7 @@ int runCatalogue(const QStringList &args);
 int runSql(const QStringList &args);
 int runSchema(const QStringList &args);
 int runAlter(const QStringList &args);
+int runHistory(const QStringList &args);
 int runBuild(const QStringList &args);
 int runInstall(const QStringList &args);
 int runInstallReport(const QStringList &args);

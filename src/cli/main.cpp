@@ -47,6 +47,11 @@ const Command kCommands[] = {
      runSchema},
     {"alter", "apply a catalogue's alterations to the companies' databases",
      "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]", runAlter},
+    {"history", "print the alterations applied to a database",
+     "usage: orvo history DATABASE\n"
+     "  one line per alteration per run: when, catalogue, Indice, table, alteration, action, ok or FAILED;\n"
+     "  under it the statements issued and, after \"! \", the errors met",
+     runHistory},
     {"build", "build an update package from an update script",
      "usage: orvo build SCRIPT.upd [--dest FOLDER] [--sign NAME.key [--passphrase-file FILE]]\n"
      "  FOLDER: where the package goes (default: Upd_Base in the program's folder);\n"

@@ -5,6 +5,7 @@
 #include "lib/CommonDialogs.h"
 #include "lib/IniFile.h"
 #include "lib/PathNames.h"
+#include "lib/SiteLock.h"
 #include "package/ClosesArchive.h"
 #include "package/CompactExtractFile.h"
 #include "package/CompactReservation.h"
@@ -192,6 +193,9 @@ void PackageInstaller::InstallPackage(const QString &package)
     m_result = PackageInstallation();
     m_progress = InstallProgress();
     m_result.package = package;
+    // Another installation or alteration run at this site is refused
+    // before anything is unpacked; the alteration run below shares the lock.
+    SiteLock site(m_data.Dir.ApDir());
     CompactReservation reserved(m_data);
     // Opening a missing archive would create an empty one at that path.
     if (!QFileInfo(package).isFile())
