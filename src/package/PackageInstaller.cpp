@@ -200,20 +200,21 @@ void PackageInstaller::InstallPackage(const QString &package)
     // Opening a missing archive would create an empty one at that path.
     if (!QFileInfo(package).isFile())
         FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
-    // Whether the package may be installed here: before anything of it is
-    // unpacked.
-    m_result.signature = checkPackageTrust(package);
 
     // 1. The unpacking folder, without the control files of an earlier
     //    installation; no database script installed yet.
     const QString u = prepareUnpackFolder(m_data.Dir);
     m_result.unpackFolder = u;
+    // Whether the package may be installed here, before anything of it is
+    // unpacked; what was checked is what is read below.
+    const TrustedPackage trusted = checkPackageTrust(package, u);
+    m_result.signature = trusted.signature();
     removeEarlierControlFiles(u);
 
     // 2, 3. The version.
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(package, u);
+    extractPass(trusted.path(), u);
     checkVersion();
 
     // 4, 5. The script.
@@ -221,7 +222,7 @@ void PackageInstaller::InstallPackage(const QString &package)
     ScriptEntryName.clear();
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(package, u);
+    extractPass(trusted.path(), u);
 
     // 6, 7. Read the script; it names the application.
     setStatus(QStringLiteral("Extraindo Arquivos do aplicativo"));
@@ -239,7 +240,7 @@ void PackageInstaller::InstallPackage(const QString &package)
     prepareApplicationFolder(a);
     m_progress.itemsTotal = int(script.Items.size());
     m_data.ExtractingAppFiles = true;
-    extractPass(package, a);
+    extractPass(trusted.path(), a);
 
     // 9 - 12. The installation's folders. A failure here leaves the company
     //    list of an earlier installation in place.

@@ -67,8 +67,9 @@ PackageSignature recordOf(const QByteArray &userData)
 }
 
 // The hash of the signed data; `userData`, when given, stands for the
-// header's UserData field as it will be written.
-std::array<std::uint8_t, 64> hashOf(QFile &file, const QByteArray &userData = QByteArray())
+// header's UserData field as it will be written. With `copy`, every byte
+// read is also written there, as read.
+std::array<std::uint8_t, 64> hashOf(QFile &file, const QByteArray &userData = QByteArray(), QFile *copy = nullptr)
 {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 64);
@@ -82,6 +83,9 @@ std::array<std::uint8_t, 64> hashOf(QFile &file, const QByteArray &userData = QB
             throw Error(QStringLiteral("Erro de leitura no pacote %1: %2").arg(file.fileName(), file.errorString()));
         if (got == 0)
             break;
+        if (copy && copy->write(buffer.constData(), got) != got)
+            throw Error(QStringLiteral("Não foi possível copiar o pacote %1 para %2: %3")
+                            .arg(file.fileName(), copy->fileName(), copy->errorString()));
         if (!userData.isEmpty()) {
             const qint64 from = std::max(position, kUserDataOffset);
             const qint64 to = std::min(position + got, kUserDataOffset + kUserDataSize);
@@ -135,6 +139,28 @@ PackageSignature verifyPackage(const QString &package, const std::vector<PublicK
         return record;
     }
     const std::array<std::uint8_t, 64> hash = hashOf(file);
+    if (crypto_sign_verify_detached(record.signature.data(), hash.data(), hash.size(), key->key.data()) != 0)
+        record.status = PackageSignature::Invalid;
+    return record;
+}
+
+PackageSignature verifyPackageCopy(const QString &package, QFile &copy, const std::vector<PublicKey> &keys)
+{
+    initSodium();
+    QFile file(package);
+    openForReading(file);
+    PackageSignature record = recordOf(readUserData(file));
+    if (record.status != PackageSignature::Valid)
+        return record;
+    const auto key = std::find_if(keys.begin(), keys.end(), [&](const PublicKey &k) { return k.id == record.keyId; });
+    if (key == keys.end()) {
+        record.status = PackageSignature::UnknownKey;
+        return record;
+    }
+    const std::array<std::uint8_t, 64> hash = hashOf(file, QByteArray(), &copy);
+    if (!copy.flush())
+        throw Error(QStringLiteral("Não foi possível copiar o pacote %1 para %2: %3")
+                        .arg(package, copy.fileName(), copy.errorString()));
     if (crypto_sign_verify_detached(record.signature.data(), hash.data(), hash.size(), key->key.data()) != 0)
         record.status = PackageSignature::Invalid;
     return record;

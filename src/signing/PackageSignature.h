@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QFile;
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -55,6 +57,11 @@ PackageSignature readPackageSignature(const QString &package);
 // Reads the record and checks it against the keys: Unsigned, Damaged,
 // UnknownKey, Invalid or Valid. The whole file is hashed in one pass.
 PackageSignature verifyPackage(const QString &package, const std::vector<PublicKey> &keys);
+
+// As verifyPackage, copying the package into `copy` (open for writing) in
+// the same pass, so that what was verified can be read from a file nobody
+// else writes. The copy is complete only when the result is Valid.
+PackageSignature verifyPackageCopy(const QString &package, QFile &copy, const std::vector<PublicKey> &keys);
 
 // Signs the package in place with the key, replacing a signature it had.
 // Refuses a file that is no package, or one whose UserData holds bytes of

@@ -9,11 +9,14 @@
 #include "lib/CommonDialogs.h"
 #include "package/PackageInstaller.h"
 #include "signing/PackageSignature.h"
+#include "signing/PackageTrustCheck.h"
 #include "signing/TrustedKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/file.h>
 
 namespace orvo::test {
 namespace {
@@ -133,6 +136,41 @@ TEST_F(SignedPackageInstallTest, WithoutTrustedKeysAnUnsignedPackageInstallsAfte
     signPackage(p, other);
     install(p);
     EXPECT_EQ(noticesShown(), 0);
+}
+
+TEST_F(SignedPackageInstallTest, WhatIsInstalledIsTheCopyThatWasChecked)
+{
+    trust(house);
+    const QString p = package();
+    signPackage(p, house);
+    const QByteArray checked = readFile(p);
+    const QString folder = env.path("privado");
+    // A copy that a killed installation left; one that a running one holds.
+    const QString left = env.writeFile("privado/.orvo-package-AbC123", "restos");
+    const QString running = env.writeFile("privado/.orvo-package-RuN000", "em uso");
+    QFile held(running);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    QString copy;
+    {
+        const TrustedPackage trusted = checkPackageTrust(p, folder);
+        copy = trusted.path();
+        EXPECT_NE(copy, p);
+        EXPECT_TRUE(copy.startsWith(folder + "/.orvo-package-"));
+        // The package changed after the check: the copy is what was checked.
+        QFile original(p);
+        ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+        original.write("outro conteúdo");
+        original.close();
+        EXPECT_EQ(readFile(copy), checked);
+        EXPECT_FALSE(QFile::exists(left));
+        EXPECT_TRUE(QFile::exists(running));
+    }
+    EXPECT_FALSE(QFile::exists(copy));
+
+    // Without trusted keys nothing is copied.
+    TrustedKeys::untrust(keyIdText(house.id));
+    EXPECT_EQ(checkPackageTrust(p, folder).path(), p);
 }
 
 TEST_F(SignedPackageInstallTest, AnUnreadableTrustedKeyStopsTheInstallation)
