@@ -138,7 +138,9 @@ TEST_F(SigningCommands, InstallRefusesWhatNoTrustedKeySigned)
     r = run({"install", "p.OrvoSUpd"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("assinado pela chave " + otherId + ", que não é confiável")) << r.err.toStdString();
-    EXPECT_FALSE(QDir(env.localAppData() + "/Orvo_Software_Update").exists());
+    // Nothing unpacked, and the copy that was checked is gone.
+    EXPECT_TRUE(QDir(env.localAppData() + "/Orvo_Software_Update")
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(SigningCommands, APassphraseProtectedKeySignsBuildsAndRefusesAWrongPassphrase)
