@@ -116,15 +116,6 @@ PackageSignature readPackageSignature(const QString &package)
     return recordOf(readUserData(file));
 }
 
-std::array<std::uint8_t, 64> signedDataHash(const QString &package)
-{
-    initSodium();
-    QFile file(package);
-    openForReading(file);
-    readUserData(file);
-    return hashOf(file);
-}
-
 PackageSignature verifyPackage(const QString &package, const std::vector<PublicKey> &keys)
 {
     initSodium();

@@ -68,8 +68,4 @@ PackageSignature verifyPackageCopy(const QString &package, QFile &copy, const st
 // another application.
 void signPackage(const QString &package, const SecretKey &key);
 
-// The BLAKE2b-512 hash of the signed data of a package as it is: what its
-// signature signs.
-std::array<std::uint8_t, 64> signedDataHash(const QString &package);
-
 } // namespace orvo
