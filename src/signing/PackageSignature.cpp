@@ -116,7 +116,11 @@ PackageSignature readPackageSignature(const QString &package)
     return recordOf(readUserData(file));
 }
 
-PackageSignature verifyPackage(const QString &package, const std::vector<PublicKey> &keys)
+namespace {
+
+// Reads the record and, for a known key, checks the signature over the
+// whole file, copying it into `copy` on the way when one is given.
+PackageSignature verify(const QString &package, const std::vector<PublicKey> &keys, QFile *copy)
 {
     initSodium();
     QFile file(package);
@@ -129,32 +133,25 @@ PackageSignature verifyPackage(const QString &package, const std::vector<PublicK
         record.status = PackageSignature::UnknownKey;
         return record;
     }
-    const std::array<std::uint8_t, 64> hash = hashOf(file);
+    const std::array<std::uint8_t, 64> hash = hashOf(file, QByteArray(), copy);
+    if (copy && !copy->flush())
+        throw Error(QStringLiteral("Não foi possível copiar o pacote %1 para %2: %3")
+                        .arg(package, copy->fileName(), copy->errorString()));
     if (crypto_sign_verify_detached(record.signature.data(), hash.data(), hash.size(), key->key.data()) != 0)
         record.status = PackageSignature::Invalid;
     return record;
 }
 
+} // namespace
+
+PackageSignature verifyPackage(const QString &package, const std::vector<PublicKey> &keys)
+{
+    return verify(package, keys, nullptr);
+}
+
 PackageSignature verifyPackageCopy(const QString &package, QFile &copy, const std::vector<PublicKey> &keys)
 {
-    initSodium();
-    QFile file(package);
-    openForReading(file);
-    PackageSignature record = recordOf(readUserData(file));
-    if (record.status != PackageSignature::Valid)
-        return record;
-    const auto key = std::find_if(keys.begin(), keys.end(), [&](const PublicKey &k) { return k.id == record.keyId; });
-    if (key == keys.end()) {
-        record.status = PackageSignature::UnknownKey;
-        return record;
-    }
-    const std::array<std::uint8_t, 64> hash = hashOf(file, QByteArray(), &copy);
-    if (!copy.flush())
-        throw Error(QStringLiteral("Não foi possível copiar o pacote %1 para %2: %3")
-                        .arg(package, copy.fileName(), copy.errorString()));
-    if (crypto_sign_verify_detached(record.signature.data(), hash.data(), hash.size(), key->key.data()) != 0)
-        record.status = PackageSignature::Invalid;
-    return record;
+    return verify(package, keys, &copy);
 }
 
 void signPackage(const QString &package, const SecretKey &key)
