@@ -243,6 +243,7 @@ int list(const QStringList &args)
                 .arg(total(h.ArchiveTotals.Size), total(h.ArchiveTotals.CompressedSize));
     if (!h.Comment.isEmpty())
         text += QStringLiteral("Comment:        %1\n").arg(fromWindows1252(h.Comment));
+    text += QStringLiteral("Signature:      %1\n").arg(signatureLine(a.FileName()));
     text += QStringLiteral("\nFlags       Size     Stored  Date                 Name\n");
     for (const TFileEntry &e : entries)
         text += QStringLiteral("%1 %2 %3  %4  %5\n")
@@ -325,7 +326,11 @@ int runPack(const QStringList &args)
         return extract(rest);
     if (action == QLatin1String("test"))
         return test(rest);
-    throw wrongAction(action, {"create", "list", "extract", "test"});
+    if (action == QLatin1String("sign"))
+        return packSign(rest);
+    if (action == QLatin1String("verify"))
+        return packVerify(rest);
+    throw wrongAction(action, {"create", "list", "extract", "test", "sign", "verify"});
 }
 
 } // namespace orvo::cli

@@ -12,6 +12,7 @@
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/ReplicateFile.h"
+#include "signing/PackageSignature.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -210,9 +211,9 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
     CompactReservation reserved(m_data);
     if (m_usesWorkspace)
         m_data.CloseWorkspace();
-    if (result.archiveMode)
+    if (result.archiveMode) {
         buildArchive(items, target, result);
-    else
+    } else
         copyToDrive(items, target, result);
     ShowMessage(QStringLiteral("Copia Terminada"));
     if (m_usesWorkspace)
@@ -267,6 +268,13 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
     }
     compact.SetExcludedFile(QString());
     compact.SetFileName(result.packageFile);
+    // Signed before it takes the old package's place, so that no package
+    // under the name is ever unsigned when the build signs.
+    if (m_signingKey) {
+        ui().status(QStringLiteral("Assinando ") + result.packageFile);
+        signPackage(staged.TemporaryPath(), *m_signingKey);
+        result.signedBy = keyIdText(m_signingKey->id);
+    }
     if (!staged.Commit(true))
         FailWith({QStringLiteral("Não foi possível substituir o pacote anterior ->"), result.packageFile});
 }

@@ -5,6 +5,7 @@
 #include "lib/CommonDialogs.h"
 #include "lib/IniFile.h"
 #include "lib/PathNames.h"
+#include "lib/SiteLock.h"
 #include "package/ClosesArchive.h"
 #include "package/CompactExtractFile.h"
 #include "package/CompactReservation.h"
@@ -13,6 +14,7 @@
 #include "package/PathLevels.h"
 #include "package/ReplicateFile.h"
 #include "package/UpdateScript.h"
+#include "signing/PackageTrustCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +92,21 @@ void makeRunnable(const QString &program)
     if (permissions & QFileDevice::ReadOther)
         permissions |= QFileDevice::ExeOther;
     QFile::setPermissions(program, permissions);
+}
+
+// The names a script gives the installer for its own folders are bare names:
+// the catalogue DataBaseUpdate (a file in Upd_Base/Scripts), each item's
+// file name and, for an item to replicate, the name of its folder.
+void checkScriptNames(const UpdateScript &script)
+{
+    if (!script.DataBaseUpdate.isEmpty() && !isBareFileName(script.DataBaseUpdate))
+        FailWith({QStringLiteral("Nome de catálogo inválido no script (DataBaseUpdate) ->"), script.DataBaseUpdate});
+    for (const ScriptItem &item : script.Items) {
+        const QString folder = LastPathElement(StripPathLevels(item.Arquivo, 1));
+        if (!isBareFileName(ExtractFileName(item.Arquivo))
+            || (item.Replicar == QLatin1String("S") && (folder == QLatin1String(".") || folder == QLatin1String(".."))))
+            FailWith({QStringLiteral("Nome de arquivo inválido no script ->"), item.Arquivo});
+    }
 }
 
 } // namespace
@@ -176,6 +193,9 @@ void PackageInstaller::InstallPackage(const QString &package)
     m_result = PackageInstallation();
     m_progress = InstallProgress();
     m_result.package = package;
+    // Another installation or alteration run at this site is refused
+    // before anything is unpacked; the alteration run below shares the lock.
+    SiteLock site(m_data.Dir.ApDir());
     CompactReservation reserved(m_data);
     // Opening a missing archive would create an empty one at that path.
     if (!QFileInfo(package).isFile())
@@ -183,16 +203,18 @@ void PackageInstaller::InstallPackage(const QString &package)
 
     // 1. The unpacking folder, without the control files of an earlier
     //    installation; no database script installed yet.
-    const QString u = unpackFolder(m_data.Dir);
+    const QString u = prepareUnpackFolder(m_data.Dir);
     m_result.unpackFolder = u;
-    if (!ForceDirectories(u))
-        FailWith({QStringLiteral("Não foi possível criar a pasta ->"), u});
+    // Whether the package may be installed here, before anything of it is
+    // unpacked; what was checked is what is read below.
+    const TrustedPackage trusted = checkPackageTrust(package, u);
+    m_result.signature = trusted.signature();
     removeEarlierControlFiles(u);
 
     // 2, 3. The version.
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(package, u);
+    extractPass(trusted.path(), u);
     checkVersion();
 
     // 4, 5. The script.
@@ -200,7 +222,7 @@ void PackageInstaller::InstallPackage(const QString &package)
     ScriptEntryName.clear();
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(package, u);
+    extractPass(trusted.path(), u);
 
     // 6, 7. Read the script; it names the application.
     setStatus(QStringLiteral("Extraindo Arquivos do aplicativo"));
@@ -210,6 +232,7 @@ void PackageInstaller::InstallPackage(const QString &package)
     const UpdateScript script = UpdateScript::load(m_result.scriptFile);
     if (!isApplicationName(script.Aplicativo))
         FailWith({QStringLiteral("Nome de aplicativo inválido no script (Aplicativo) ->"), script.Aplicativo});
+    checkScriptNames(script);
 
     // 8. The application files.
     const QString a = u + script.Aplicativo;
@@ -217,7 +240,7 @@ void PackageInstaller::InstallPackage(const QString &package)
     prepareApplicationFolder(a);
     m_progress.itemsTotal = int(script.Items.size());
     m_data.ExtractingAppFiles = true;
-    extractPass(package, a);
+    extractPass(trusted.path(), a);
 
     // 9 - 12. The installation's folders. A failure here leaves the company
     //    list of an earlier installation in place.
@@ -238,6 +261,9 @@ void PackageInstaller::InstallPackage(const QString &package)
         b = QStringLiteral("/"); // E two levels below the root
     m_result.baseFolder = b;
     m_result.scriptsFolder = m_data.Dir.ApDir() + QStringLiteral("/Upd_Base/Scripts");
+    // Copies of an earlier installation that was killed halfway.
+    removeCopyLeftovers(b);
+    removeCopyLeftovers(m_result.scriptsFolder);
     reportProgress();
 
     // 13. Each item, in the script's order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "package/ReportPackageInstaller.h"
+#include "signing/PackageSignature.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@ struct PlacedFile {
 // The folders of one installation and what it did.
 struct PackageInstallation {
     QString package;
+    PackageSignature signature; // what the package's signature showed
     QString unpackFolder;      // U
     QString applicationFolder; // A
     QString scriptFile;        // S, the package's update script unpacked into U
@@ -77,6 +79,10 @@ struct PackageInstallation {
 // 4. With a database script installed: the workspace opened on the script
 //    and the alteration run started (OnAlterationRun); otherwise
 //    "Arquivos Atualizados com sucesso".
+//
+// Before anything is unpacked, the package's signature is checked against
+// the keys this computer trusts (checkPackageTrust), and the names the
+// script gives for the installer's own folders must be bare names.
 //
 // Every failure ends the installation after its message (then the silent
 // abort) or with its error; what was placed before stays in place.

@@ -141,8 +141,9 @@ TDataSet::Fetched TQuery::InternalFetch()
     if (m_sql.trimmed().isEmpty())
         throw EngineError(QStringLiteral("%1: a consulta não tem texto (SQL)").arg(describe()));
     takeMasterValues();
-    const QString text = translateAccessQuery(withPlaceholders(m_sql, m_refs));
-    return runSelect(text, valuesPerMention(), m_sql, m_requestLive);
+    QVariantList bound;
+    const QString text = translateAccessQuery(withPlaceholdersAndDates(m_sql, m_refs, valuesPerMention(), &bound));
+    return runSelect(text, bound, m_sql, m_requestLive);
 }
 
 void TQuery::ExecSQL()
