@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -55,6 +56,7 @@ void run(Workspace &w, bool restorePaths, orvo::TRestoreAction action)
     a.SetOptions(options);
     a.OnRequestCryptKey = [](orvo::TArchiverRoot &, QString &key) { key = QStringLiteral("fuzz-password"); };
     a.SetExtractPath(w.out);
+    a.SetSyncPlacedFiles(false); // throwaway files: no waiting for the disk
     try {
         a.Open();
         a.ListFiles();
@@ -69,12 +71,22 @@ void run(Workspace &w, bool restorePaths, orvo::TRestoreAction action)
     }
 }
 
+// Everything in the temporary folder, at any depth, is the archive or lies
+// in the destination folder; a link anywhere below it would let a later
+// write escape, so none may point outside the destination either.
 void checkNothingOutside(const Workspace &w)
 {
-    const QStringList top = QDir(w.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : top) {
-        if (name != QLatin1String("in.OrvoSUpd") && name != QLatin1String("out")) {
-            std::fprintf(stderr, "written outside the destination: %s\n", qPrintable(name));
+    const QString root = w.root.path();
+    const QString out = w.out + QLatin1Char('/');
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const bool inside = path == w.archive || path == w.out || path.startsWith(out);
+        const bool linkOut = info.isSymLink() && !info.symLinkTarget().startsWith(out);
+        if (!inside || linkOut) {
+            std::fprintf(stderr, "written outside the destination: %s\n", qPrintable(path));
             std::abort();
         }
     }

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The whole road of an update package, on a throwaway demo:
 #   software house: an alteration catalogue with alterations of several kinds,
+#     a signing key,
 #     a program, a text for every company, a library, a report folder and a
-#     report package, listed in an update script; the package is built;
+#     report package, listed in an update script; the package is built and
+#     signed;
 #   customer site: the application's configuration file, a company list with
 #     two companies, each with its database (data and update log), the
-#     database alias; the package is installed with `orvo install`, which
+#     database alias, the software house's key trusted; the package is
+#     installed with `orvo install`, which checks its signature,
 #     places the files and alters both companies' databases.
 # It prints where every file went, each company's outcome and final schema,
 # and how to open the same demo in the desktop program.
@@ -120,8 +123,9 @@ Replicar=N
 EOF
 sed "s|$root|\$DEMO|g" Vesk.upd
 
-step "Software house: the package"
-run "$orvo" build Vesk.upd --dest "$house/pacotes"
+step "Software house: a signing key and the signed package"
+run "$orvo" keys generate "$house/orvo-sistemas" --no-passphrase
+run "$orvo" build Vesk.upd --dest "$house/pacotes" --sign "$house/orvo-sistemas.key"
 package="$house/pacotes/Vesk_2024_11.OrvoSUpd"
 
 # ---------------------------------------------------------------------------
@@ -148,6 +152,8 @@ for n in 1 2; do
   run "$orvo" sql "$db" "Insert Into Clientes Values (2, 'Bruno $n', 'y')"
 done
 run "$orvo" alias set Vesk "$site/Vesk/Base/empresa1.db"
+# Only packages signed by the software house's key are installed here.
+run "$orvo" keys trust "$house/orvo-sistemas.pub"
 
 # ---------------------------------------------------------------------------
 step "Customer site: installing the package"

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite
-  zlib1g-dev libsqlite3-dev sqlite3
+  zlib1g-dev libdeflate-dev libsqlite3-dev sqlite3
+  libsodium-dev minisign
   libgtest-dev
   fonts-dejavu-core qt6-translations-l10n
   xvfb xauth

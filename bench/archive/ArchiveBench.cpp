@@ -4,9 +4,12 @@
 //     compressed already) and records.bin (a quarter: binary records).
 // orvo_archive_bench bigfile PATH MEGABYTES
 //     writes one mixed file of that size, block by block.
+// orvo_archive_bench small FOLDER COUNT
+//     writes COUNT files of 1 to 8 KB (program text and binary records) in
+//     subfolders of 200 files each.
 // orvo_archive_bench primitives
-//     prints the throughput of the block checksum and of Blowfish with the key
-//     set afresh per 64 KiB block, as the archive does it.
+//     prints the throughput of the block checksum and of Blowfish, and the
+//     cost of one key schedule.
 
 #include "archive/BlockChecksum.h"
 #include "archive/TBlowFish.h"
@@ -151,6 +154,25 @@ int bigfile(const std::string &path, std::size_t megabytes)
     return 0;
 }
 
+int small(const std::string &folder, int count)
+{
+    std::mt19937 gen(20000);
+    std::uniform_int_distribution<int> size(1024, 8192);
+    for (int i = 0; i < count; ++i) {
+        const std::string dir = folder + "/d" + std::to_string(i / 200);
+        if (i % 200 == 0)
+            std::system(("mkdir -p '" + dir + "'").c_str());
+        FILE *f = create(dir + "/f" + std::to_string(i) + (i % 4 == 3 ? ".dat" : ".txt"));
+        const std::size_t bytes = std::size_t(size(gen));
+        if (i % 4 == 3)
+            writeRecords(f, bytes, gen);
+        else
+            writeText(f, bytes, gen);
+        std::fclose(f);
+    }
+    return 0;
+}
+
 double seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -174,10 +196,9 @@ int primitives()
 
     orvo::TBlowFish cipher;
     start = Clock::now();
-    for (int i = 0; i < kBlocks; ++i) {
-        cipher.SetKey(reinterpret_cast<const std::uint8_t *>(key), sizeof key - 1);
+    cipher.SetKey(reinterpret_cast<const std::uint8_t *>(key), sizeof key - 1);
+    for (int i = 0; i < kBlocks; ++i)
         cipher.EncryptBuffer(data.data(), kBlock);
-    }
     const double encrypt = seconds(start);
 
     start = Clock::now();
@@ -187,8 +208,10 @@ int primitives()
 
     const double mb = double(kBlock) * kBlocks / 1e6;
     std::printf("block checksum:              %8.1f MB/s\n", mb / checksum);
-    std::printf("Blowfish, key set per block: %8.1f MB/s\n", mb / encrypt);
-    std::printf("key schedule alone:          %8.1f us per block (%u)\n", schedule / kBlocks * 1e6, sink & 1);
+    std::printf("Blowfish (key set once):     %8.1f MB/s\n", mb / encrypt);
+    std::printf("key schedule alone:          %8.1f us (once per password; it was once per block)\n",
+                schedule / kBlocks * 1e6);
+    std::printf("(%u)\n", sink & 1);
     return 0;
 }
 
@@ -201,8 +224,10 @@ int main(int argc, char **argv)
         return corpus(argv[2], std::strtoul(argv[3], nullptr, 10));
     if (mode == "bigfile" && argc == 4)
         return bigfile(argv[2], std::strtoul(argv[3], nullptr, 10));
+    if (mode == "small" && argc == 4)
+        return small(argv[2], std::atoi(argv[3]));
     if (mode == "primitives")
         return primitives();
-    std::fprintf(stderr, "usage: orvo_archive_bench corpus FOLDER MB | bigfile PATH MB | primitives\n");
+    std::fprintf(stderr, "usage: orvo_archive_bench corpus FOLDER MB | bigfile PATH MB | small FOLDER COUNT | primitives\n");
     return 2;
 }

@@ -1,11 +1,18 @@
 #include "alter/AlterationRun.h"
 
+#include "alter/AlterationHistory.h"
 #include "workspace/TD.h"
+#include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
+#include "platform/SiteLock.h"
 #include "ui/UserInterface.h"
 #include "db/OrvoSql.h"
+#include "dialect/AccessStatement.h"
+#include "dialect/SqliteFile.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -158,11 +165,37 @@ void AlterationRun::CarregarDataInicial()
         // An empty log reads as the zero date: everything is listed.
         setStartDate(m_d.OrvoDataBaseUpdate.FieldByName(QStringLiteral("LastUpdate"))->AsDateTime());
     }
+    // What failed here before is tried again, also when later alterations
+    // moved the log's date past it.
+    m_repetir.clear();
+    const AlterationHistory::Situacao situacao =
+        AlterationHistory(m_d.BaseAlteracoes.connection()).situacao(nomeDoCatalogo());
+    QList<int> falhas(situacao.falhas.begin(), situacao.falhas.end());
+    std::sort(falhas.begin(), falhas.end());
+    for (int indice : falhas)
+        m_repetir << indice;
     listPending();
 }
 
 void AlterationRun::listPending()
 {
+    if (!m_repetir.isEmpty()) {
+        QString marcas;
+        TVarParams valores{m_startDate};
+        for (int k = 0; k < m_repetir.size(); ++k) {
+            marcas += (k ? QStringLiteral(",:R") : QStringLiteral(":R")) + QString::number(k);
+            valores << m_repetir[k];
+        }
+        const QString onde = QStringLiteral("(Data >= :d1 Or Indice In (") + marcas + QStringLiteral("))");
+        if (m_onlyPending)
+            valores << false;
+        OrvoSql(&m_d.Alteracoes,
+                QStringLiteral("Select *From Alteracoes Where ") + onde
+                    + (m_onlyPending ? QStringLiteral(" And Alterado = :D2  Order By Prioridade,Indice,CodAcao")
+                                           : QStringLiteral(" Order By Prioridade,  Indice,CodAcao")),
+                valores);
+        return;
+    }
     if (!m_onlyPending)
         OrvoSql(&m_d.Alteracoes,
                 QStringLiteral("Select *From Alteracoes Where Data >= :d1 Order By Prioridade,  Indice,CodAcao"),
@@ -198,6 +231,31 @@ QString arquivoDaEmpresa(const QString &caminho)
 
 } // namespace
 
+QStringList AlterationRun::Empresas() const
+{
+    return m_d.CompanyList ? m_d.CompanyList->ReadSections() : QStringList{QString()};
+}
+
+QList<AlteracaoNoHistorico> AlterationRun::HistoricoNaEmpresa(const QString &empresa, int indice) const
+{
+    const QString arquivo = m_d.CompanyList
+        ? arquivoDaEmpresa(m_d.CompanyList->ReadString(empresa, QStringLiteral("DataBaseDir")))
+        : m_d.BaseAlteracoes.FileName();
+    QList<AlteracaoNoHistorico> execucoes;
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        return execucoes;
+    try {
+        db::SqliteFile banco(arquivo, db::SqliteFile::ReadOnly);
+        const QString catalogo = nomeDoCatalogo();
+        for (const AlteracaoNoHistorico &e : AlterationHistory(banco.db()).todas())
+            if (e.indice == indice && e.catalogo.compare(catalogo, Qt::CaseInsensitive) == 0)
+                execucoes << e;
+    } catch (const std::exception &) {
+        // A file that is no database has no history to show.
+    }
+    return execucoes;
+}
+
 bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &caminho)
 {
     const QString arquivo = arquivoDaEmpresa(caminho);
@@ -226,6 +284,11 @@ bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &cami
     return true;
 }
 
+QString AlterationRun::nomeDoCatalogo() const
+{
+    return QFileInfo(m_d.Orvo_DataBase_Update.FileName()).fileName();
+}
+
 void AlterationRun::run()
 {
     // A run started while one is in progress (from the message loop's turn
@@ -236,8 +299,12 @@ void AlterationRun::run()
         ShowInfo({kWorkspaceFechado});
         return;
     }
+    // Another installation or run at this site is refused before anything.
+    SiteLock site(m_d.Dir.ApDir());
     RunGuard running(*this);
     m_resumo = ResumoAlteracao();
+    m_execucao = QDateTime::currentDateTime();
+    m_execucao.setTime(QTime(m_execucao.time().hour(), m_execucao.time().minute(), m_execucao.time().second()));
     // The workspace the run started on. The message loop's turns let the
     // person open another script meanwhile; the run then stops rather than
     // apply another catalogue or re-point another alias.
@@ -246,50 +313,118 @@ void AlterationRun::run()
 
     const bool porEmpresa = m_d.CompanyList != nullptr;
     const QStringList entradas = porEmpresa ? m_d.CompanyList->ReadSections() : QStringList{QString()};
+    // A list without companies would alter nothing and say it had.
+    if (porEmpresa && entradas.isEmpty())
+        throw Error(QStringLiteral("A lista de empresas %1 não existe ou não tem nenhuma empresa: nenhum banco de "
+                                   "dados foi alterado.")
+                        .arg(m_d.CompanyList->FileName()));
     for (const QString &entrada : entradas) {
         ui().processEvents();
         if (!WorkspaceAberto() || m_d.BaseAlteracoes.AliasName() != alias
             || m_d.Orvo_DataBase_Update.FileName() != catalogo)
             throw Error(QStringLiteral("A atualização dos bancos de dados foi interrompida: o catálogo de alterações "
                                        "ou o banco de dados a alterar foi fechado ou trocado durante a execução."));
-        if (porEmpresa) {
-            setStatusText(QStringLiteral("Atualizando empresa ") + entrada.toUpper());
-            const QString caminho = m_d.CompanyList->ReadString(entrada, QStringLiteral("DataBaseDir"));
-            if (!AbrirBaseEmpresa(entrada, caminho)) {
-                ++m_resumo.empresasIgnoradas;
-                continue;
+        QString caminho = m_d.BaseAlteracoes.FileName();
+        try {
+            if (porEmpresa) {
+                setStatusText(QStringLiteral("Atualizando empresa ") + entrada.toUpper());
+                caminho = m_d.CompanyList->ReadString(entrada, QStringLiteral("DataBaseDir"));
+                if (!AbrirBaseEmpresa(entrada, caminho)) {
+                    ++m_resumo.empresasIgnoradas;
+                    continue;
+                }
+                caminho = m_d.BaseAlteracoes.FileName();
+                CarregarDataInicial();
+                cancel();
             }
-            CarregarDataInicial();
-            cancel();
-        }
-        ++m_resumo.empresas;
-        if (OnEmpresa)
-            OnEmpresa(entrada);
+            ++m_resumo.empresas;
+            if (OnEmpresa)
+                OnEmpresa(entrada);
+            aplicarHistorico();
 
-        db::TQuery &lista = m_d.Alteracoes;
-        lista.First();
-        while (!lista.Eof()) {
-            if (!campo(QStringLiteral("Alterado"))->AsBoolean()) {
-                lista.Edit();
-                campo(QStringLiteral("Sql"))->Clear();
-                campo(QStringLiteral("Erro"))->Clear();
-                const int codAcao = campo(QStringLiteral("CodAcao"))->AsInteger();
-                const bool alterado = despachar(codAcao);
-                editarAtual();
-                campo(QStringLiteral("Alterado"))->SetAsBoolean(alterado);
-                lista.Post();
-                ++(alterado ? m_resumo.comExito : m_resumo.comFalha);
-                if (OnAlteracao)
-                    OnAlteracao({entrada, campo(QStringLiteral("TabelaC"))->AsString(),
-                                 campo(QStringLiteral("Alteracao"))->AsString(), codAcao,
-                                 campo(QStringLiteral("AcaoL"))->AsString(), alterado,
-                                 campo(QStringLiteral("Erro"))->AsString()});
+            const int falhasAntes = m_resumo.comFalha;
+            db::TQuery &lista = m_d.Alteracoes;
+            lista.First();
+            while (!lista.Eof()) {
+                if (!campo(QStringLiteral("Alterado"))->AsBoolean()) {
+                    lista.Edit();
+                    campo(QStringLiteral("Sql"))->Clear();
+                    campo(QStringLiteral("Erro"))->Clear();
+                    const int codAcao = campo(QStringLiteral("CodAcao"))->AsInteger();
+                    const bool alterado = executarAlteracao(codAcao);
+                    editarAtual();
+                    campo(QStringLiteral("Alterado"))->SetAsBoolean(alterado);
+                    lista.Post();
+                    if (alterado && !m_colunasCriadas.simples.isEmpty()) {
+                        // The table's plain columns went into it: their rows
+                        // read as done, and the walk passes over them.
+                        TSqlParams marcas;
+                        for (const QVariant &indice : m_colunasCriadas.simples)
+                            AddParamValue(marcas, indice);
+                        AppendValues(marcas.Values, {campo(QStringLiteral("CodTabela"))->Value(), false, false});
+                        OrvoSql(&m_d.Aux,
+                                QStringLiteral("Update Alteracoes Set Alterado = True Where Indice  In (") + marcas.Marks
+                                    + QStringLiteral(") And CodTabela = :CodTabela And ChavePrimaria = :ChavePrima And "
+                                                     "Indexado = :Indexado"),
+                                marcas.Values);
+                        lista.Refresh();
+                    }
+                    ++(alterado ? m_resumo.comExito : m_resumo.comFalha);
+                    if (OnAlteracao)
+                        OnAlteracao({entrada, campo(QStringLiteral("TabelaC"))->AsString(),
+                                     campo(QStringLiteral("Alteracao"))->AsString(), codAcao,
+                                     campo(QStringLiteral("AcaoL"))->AsString(), alterado,
+                                     campo(QStringLiteral("Erro"))->AsString()});
+                }
+                lista.Next();
             }
-            lista.Next();
+            if (m_resumo.comFalha > falhasAntes)
+                ++m_resumo.empresasComFalha;
+            registrarLogDeAtualizacao();
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            // Which database the run stopped on.
+            const QString onde = porEmpresa
+                ? QStringLiteral("Empresa %1, banco de dados %2").arg(entrada, caminho.isEmpty() ? QStringLiteral("(sem caminho)") : caminho)
+                : QStringLiteral("Banco de dados %1").arg(caminho);
+            throw Error(onde + QStringLiteral(": ") + messageOf(e));
         }
-        registrarLogDeAtualizacao();
     }
-    ShowInfo({QStringLiteral("Atualizacao efetuada com exito")});
+    mostrarConclusao();
+}
+
+namespace {
+
+QString contagem(int n, const char *um, const char *varios)
+{
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? um : varios);
+}
+
+} // namespace
+
+void AlterationRun::mostrarConclusao()
+{
+    if (!m_resumo.incompleto()) {
+        ShowInfo({QStringLiteral("Atualizacao efetuada com exito")});
+        return;
+    }
+    QStringList partes;
+    if (m_resumo.comFalha > 0)
+        partes << contagem(m_resumo.comFalha, "alteração falhou", "alterações falharam") + QStringLiteral(" em ")
+                + contagem(m_resumo.empresasComFalha, "empresa", "empresas");
+    if (m_resumo.empresasIgnoradas > 0)
+        partes << contagem(m_resumo.empresasIgnoradas, "empresa não foi atualizada", "empresas não foram atualizadas")
+                + QStringLiteral(" (banco de dados não encontrado)");
+    Dialog aviso;
+    aviso.kind = DialogKind::Warning;
+    aviso.caption = captions::Warning;
+    aviso.text = QStringLiteral("A atualização terminou com falhas: ") + partes.join(QStringLiteral("; "))
+        + QStringLiteral(". Veja os erros de cada alteração.");
+    aviso.buttons = {{Answer::Ok, captions::Ok}};
+    aviso.sound = Sound::Beep;
+    aviso.closeAnswer = Answer::Ok;
+    ui().ask(aviso);
 }
 
 bool AlterationRun::despachar(int codAcao)
@@ -325,6 +460,126 @@ bool AlterationRun::despachar(int codAcao)
         RegistrarErro(QStringLiteral("Ação %1 não é executada pela atualização; nada foi feito").arg(codAcao));
         return false;
     }
+}
+
+namespace {
+
+// A row's statements may add or rebuild tables only in a change of the
+// schema; inserts and free data statements keep the database's foreign-key
+// enforcement and actions.
+db::ChangeKind tipoDaMudanca(int codAcao, const QString &script)
+{
+    if (codAcao == 12)
+        return db::ChangeKind::Data;
+    if (codAcao == 5 && db::parseAccessStatement(script).kind == db::AccessStatement::PassThrough)
+        return db::ChangeKind::Data;
+    return db::ChangeKind::Schema;
+}
+
+} // namespace
+
+void AlterationRun::registrarMotivo(const std::exception &e)
+{
+    QString motivo = messageOf(e);
+    motivo.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    RegistrarErro(motivo.trimmed());
+}
+
+bool AlterationRun::executarAlteracao(int codAcao)
+{
+    db::TDatabase &alvo = m_d.BaseAlteracoes;
+    m_colunasCriadas = ListaDeCampos();
+    try {
+        alvo.StartTransaction(tipoDaMudanca(codAcao, campo(QStringLiteral("SqlScript"))->AsString()));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        // Locked by another program past the wait, for instance: no
+        // alteration can be made there; the run stops with the reason.
+        RegistrarErro(QStringLiteral("Não foi possível iniciar a alteração no banco de dados"));
+        throw;
+    }
+    bool alterado = false;
+    try {
+        alterado = despachar(codAcao);
+        if (alterado && !alvo.InTransaction()) {
+            // SQLite ended the transaction on an error of its own: what
+            // followed was not part of it.
+            RegistrarErro(QStringLiteral("A transação da alteração foi desfeita pelo banco de dados"));
+            alterado = false;
+        }
+    } catch (...) {
+        // A failure outside the statements leaves the run; the alteration
+        // is undone first.
+        alvo.Rollback();
+        throw;
+    }
+    if (alterado) {
+        try {
+            registrarNoHistorico(true);
+            alvo.Commit();
+            return true;
+        } catch (const EAbort &) {
+            alvo.Rollback();
+            throw;
+        } catch (const std::exception &e) {
+            RegistrarErro(QStringLiteral("Não foi possível gravar a alteração no banco de dados"));
+            registrarMotivo(e);
+            m_colunasCriadas = ListaDeCampos();
+        }
+    }
+    alvo.Rollback();
+    m_colunasCriadas = ListaDeCampos();
+    try {
+        registrarNoHistorico(false);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        registrarMotivo(e);
+    }
+    return false;
+}
+
+void AlterationRun::registrarNoHistorico(bool alterado)
+{
+    AlterationHistory historico(m_d.BaseAlteracoes.connection());
+    AlteracaoNoHistorico entrada{campo(QStringLiteral("Indice"))->AsInteger(),
+                                 nomeDoCatalogo(),
+                                 m_execucao,
+                                 alterado,
+                                 campo(QStringLiteral("TabelaC"))->AsString(),
+                                 campo(QStringLiteral("Alteracao"))->AsString(),
+                                 campo(QStringLiteral("CodAcao"))->AsInteger(),
+                                 campo(QStringLiteral("Sql"))->AsString(),
+                                 campo(QStringLiteral("Erro"))->AsString()};
+    historico.registrar(entrada);
+    // The plain columns of a created table are done with it.
+    for (qsizetype k = 0; alterado && k < m_colunasCriadas.simples.size(); ++k)
+        historico.registrar({m_colunasCriadas.simples[k].toInt(), entrada.catalogo, m_execucao, true, entrada.tabela,
+                             m_colunasCriadas.nomesSimples.value(k), 6, QString(), QString()});
+}
+
+void AlterationRun::aplicarHistorico()
+{
+    AlterationHistory historico(m_d.BaseAlteracoes.connection());
+    historico.garantir();
+    const QSet<int> feitas = historico.situacao(nomeDoCatalogo()).feitas;
+    if (feitas.isEmpty())
+        return;
+    // The listed alterations done here before are passed over, and read as
+    // done for this database.
+    TSqlParams marcas;
+    db::TQuery &lista = m_d.Alteracoes;
+    for (lista.First(); !lista.Eof(); lista.Next())
+        if (!campo(QStringLiteral("Alterado"))->AsBoolean()
+            && feitas.contains(campo(QStringLiteral("Indice"))->AsInteger()))
+            AddParamValue(marcas, campo(QStringLiteral("Indice"))->Value());
+    if (marcas.Values.isEmpty())
+        return;
+    OrvoSql(&m_d.Aux, QStringLiteral("Update Alteracoes Set Alterado = True Where Indice In (") + marcas.Marks
+                          + QLatin1Char(')'),
+            marcas.Values);
+    lista.Refresh();
 }
 
 void AlterationRun::registrarLogDeAtualizacao()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "alter/AlterationHistory.h"
+
 #include <functional>
 #include <optional>
 
@@ -41,6 +43,7 @@ QString textoDoResultado(const AlteracaoResultado &resultado, const QString &ind
 struct ResumoAlteracao {
     int empresas = 0;         // passes made (the open target counts as one)
     int empresasIgnoradas = 0; // companies whose database file was missing
+    int empresasComFalha = 0;  // passes in which an alteration failed
     int comExito = 0;
     int comFalha = 0;
 
@@ -66,10 +69,20 @@ QString textoDoResumo(const ResumoAlteracao &resumo);
 // functions on the console.
 //
 // Every generated statement goes through ExecutarSql, which logs it, runs it
-// between two reconnections and turns its failure into an error line: a
-// failed statement never stops the run. Anything else that fails (the
-// catalogue cannot be read or written, the update log is missing, the target
-// cannot be reopened) leaves the run with its exception.
+// and turns its failure into an error line followed by the database's own
+// reason: a failed statement never stops the run. Anything else that fails
+// (the catalogue cannot be read or written, the update log is missing, the
+// target cannot be reopened) leaves the run with its exception, whose
+// message then names the company and its database file.
+//
+// Each alteration is all or nothing in its database: its statements run in
+// one transaction of the target, committed when the alteration succeeds and
+// rolled back when it fails, so the table is then as it was. Its row in the
+// target's history (AlterationHistory) is written in that same transaction
+// when it succeeds, on its own when it fails; its catalogue row is posted once
+// it has ended. A company's pending alterations are those listed by the date
+// rule, less those its history records as done, plus those whose last try
+// there failed. One run at a time per site (SiteLock).
 //
 // Everything works on the data module given and its current alteration, the
 // current row of its query Alteracoes.
@@ -142,6 +155,17 @@ public:
     void listPending();
     // Marks every alteration of the catalogue as not done, then listPending.
     void cancel();
+    // The Indice of the alterations whose last try in the current target
+    // failed: listPending lists them whatever their date.
+    const QVariantList &Repetir() const { return m_repetir; }
+
+    // -- What the history says, for the window ---------------------------------
+    // The companies of the company list; without one, the open target
+    // database alone, as an empty name.
+    QStringList Empresas() const;
+    // The runs of an alteration of this catalogue in a company's database,
+    // oldest first; none when the database or its history does not exist.
+    QList<AlteracaoNoHistorico> HistoricoNaEmpresa(const QString &empresa, int indice) const;
 
     // -- Table actions -----------------------------------------------------------
     bool AcaoCriarTabela();
@@ -154,6 +178,9 @@ public:
     struct ListaDeCampos {
         QString texto;
         QVariantList indices;
+        // The rows that are neither key nor indexed: done with the table.
+        QVariantList simples;
+        QStringList nomesSimples;
     };
     std::optional<ListaDeCampos> ListaCampos();
 
@@ -197,6 +224,12 @@ public:
     // after an error line naming the type code, when TipoDados has no such
     // type.
     std::optional<QString> DefinicaoCampo(const QVariant &indice);
+    struct Definicao {
+        QString nome;
+        QString tipo; // "Text(40)"
+        bool notNull = false;
+    };
+    std::optional<Definicao> definicao(const QVariant &indice);
 
 private:
     class RunGuard;
@@ -206,7 +239,26 @@ private:
     void setStatusText(const QString &text);
     void changed();
     bool despachar(int codAcao);
+    // Runs the current alteration in one transaction of the target and
+    // records its outcome in the target's history.
+    bool executarAlteracao(int codAcao);
+    void registrarNoHistorico(bool alterado);
+    // Creates the target's history when missing and marks as done the
+    // listed alterations it records as done.
+    void aplicarHistorico();
+    QString nomeDoCatalogo() const;
     void registrarLogDeAtualizacao();
+    void mostrarConclusao();
+    // The engine's reason, as one error line.
+    void registrarMotivo(const std::exception &e);
+    // Whether the existing column has the catalogue's type and size (its
+    // error line names the type found when not).
+    bool tipoConfere(const QString &nome, const QString &tipoEncontrado);
+    std::optional<QString> tipoDoCampo(const QString &nome);
+    // Whether the column holds no Null; false after an error line saying how
+    // many it holds, or why the table could not be read.
+    bool semNulos(const QString &tabela, const QString &campo);
+    bool refusaTmpNewField(const QString &nome);
     bool tabelaListada(const QString &nome);
     bool nomeListado(db::TDataSet &lista, const QString &nome);
     // Whether TmpNewField holds values; none, after its error line, when the
@@ -214,19 +266,6 @@ private:
     std::optional<bool> tmpNewFieldTemDados(const QString &tabela);
     bool apagarTmpNewField(const QString &tabela);
     bool liberarTmpNewField(const QString &tabela);
-    // An index or key of a table as its list shows it.
-    struct IndiceListado {
-        QString nome;
-        QString campos; // ";"-separated
-        bool unico = false;
-        bool primario = false;
-    };
-    std::optional<IndiceListado> indiceListado(const QString &tabela, const QString &nome);
-    // The index that ApagarIndiceCampo drops for the column, when there is one.
-    std::optional<IndiceListado> indiceDoCampo(const QString &tabela, const QString &coluna);
-    // Makes the index again when it is no longer listed (a column drop that
-    // was refused after its index had been dropped).
-    void restaurarIndice(const QString &tabela, const std::optional<IndiceListado> &indice);
 
     TD &m_d;
     QDateTime m_startDate;
@@ -234,6 +273,11 @@ private:
     QString m_statusText;
     bool m_running = false;
     ResumoAlteracao m_resumo;
+    QVariantList m_repetir;
+    // When the run began (the history's DataExecucao).
+    QDateTime m_execucao;
+    // The plain columns of a table the current alteration created.
+    ListaDeCampos m_colunasCriadas;
 };
 
 // The temporary column through which a retype or a rename carries a column's

@@ -11,12 +11,15 @@ namespace orvo {
 // work on the current alteration (the current row of Alteracoes) and on the
 // target database BaseAlteracoes.
 
+// The current alteration's row stays in edit mode while its statements run:
+// its Sql and Erro are posted once, when the alteration has ended (its
+// outcome is then in the target's history already).
+
 bool AlterationRun::ExecutarSql(const QString &sql)
 {
     try {
         editarAtual();
         campo(QStringLiteral("Sql"))->SetAsString(campo(QStringLiteral("Sql"))->AsString() + sql + QLatin1Char('\r'));
-        m_d.Alteracoes.Post();
         ReconectarBase();
         m_d.ExecAlteracao.SetSQL(sql);
         m_d.ExecAlteracao.ExecSQL();
@@ -25,9 +28,10 @@ bool AlterationRun::ExecutarSql(const QString &sql)
     } catch (const EAbort &) {
         // Stopped on purpose, its message shown: the run ends here.
         throw;
-    } catch (const std::exception &) {
-        // The engine's own message is not recorded: the statement is.
+    } catch (const std::exception &e) {
+        // The statement, then the database's own reason.
         RegistrarErro(QStringLiteral("Erro Executando Consulta ") + sql);
+        registrarMotivo(e);
         return false;
     }
 }
@@ -36,15 +40,18 @@ void AlterationRun::RegistrarErro(const QString &mensagem)
 {
     editarAtual();
     campo(QStringLiteral("Erro"))->SetAsString(campo(QStringLiteral("Erro"))->AsString() + mensagem + QLatin1Char('\r'));
-    m_d.Alteracoes.Post();
 }
 
 void AlterationRun::ReconectarBase()
 {
+    // Every list and statement of the target is read again after a change.
+    // The connection itself stays: SQLite shows a connection its own schema
+    // changes at once, and the alteration's transaction lives on it; opening
+    // the database again would only read the alias again.
     m_d.ExecAlteracao.Close();
     m_d.BaseAlteracoes.CloseDataSets();
-    m_d.BaseAlteracoes.Close();
-    m_d.BaseAlteracoes.Open();
+    if (!m_d.BaseAlteracoes.Connected())
+        m_d.BaseAlteracoes.Open();
 }
 
 QString AlterationRun::NomeTabela()
@@ -104,6 +111,14 @@ AlterationRun::Campos AlterationRun::SepararCampos(const QString &texto)
 
 std::optional<QString> AlterationRun::DefinicaoCampo(const QVariant &indice)
 {
+    const std::optional<Definicao> d = definicao(indice);
+    if (!d)
+        return std::nullopt;
+    return d->nome + QStringLiteral("  ") + d->tipo + (d->notNull ? QStringLiteral(" Not Null") : QString());
+}
+
+std::optional<AlterationRun::Definicao> AlterationRun::definicao(const QVariant &indice)
+{
     db::TQuery &linha = m_d.Aux1;
     OrvoSql(&linha, QStringLiteral("Select *From Alteracoes Where Indice = :d1"), {indice});
     const QString alteracao = linha.FieldByName(QStringLiteral("Alteracao"))->AsString();
@@ -121,10 +136,9 @@ std::optional<QString> AlterationRun::DefinicaoCampo(const QVariant &indice)
     if (m_d.TipoDados.FieldByName(QStringLiteral("UsesTamanho"))->AsBoolean())
         tipoSql += QLatin1Char('(') + QString::number(linha.FieldByName(QStringLiteral("Tamanho"))->AsInteger())
             + QLatin1Char(')');
-    if (linha.FieldByName(QStringLiteral("Requerido"))->AsBoolean()
-        || linha.FieldByName(QStringLiteral("ChavePrimaria"))->AsBoolean())
-        tipoSql += QStringLiteral(" Not Null");
-    return nome + QStringLiteral("  ") + tipoSql;
+    const bool notNull = linha.FieldByName(QStringLiteral("Requerido"))->AsBoolean()
+        || linha.FieldByName(QStringLiteral("ChavePrimaria"))->AsBoolean();
+    return Definicao{nome, tipoSql, notNull};
 }
 
 } // namespace orvo

@@ -52,45 +52,6 @@ bool AlterationRun::IndiceExiste(const QString &x)
     return nomeListado(m_d.RxFields, nome);
 }
 
-std::optional<AlterationRun::IndiceListado> AlterationRun::indiceListado(const QString &tabela, const QString &nome)
-{
-    ReconectarBase();
-    if (!tabelaListada(tabela))
-        return std::nullopt;
-    m_d.RxFields.Close();
-    m_d.RxFields.SetItemType(db::dtIndices);
-    m_d.RxFields.SetTableName(tabela);
-    m_d.RxFields.Open();
-    if (!nomeListado(m_d.RxFields, nome))
-        return std::nullopt;
-    return IndiceListado{m_d.RxFields.FieldByName(QStringLiteral("NAME"))->AsString(),
-                         m_d.RxFields.FieldByName(QStringLiteral("FIELDS"))->AsString(),
-                         m_d.RxFields.FieldByName(QStringLiteral("UNIQUE"))->AsBoolean(),
-                         m_d.RxFields.FieldByName(QStringLiteral("PRIMARY"))->AsBoolean()};
-}
-
-std::optional<AlterationRun::IndiceListado> AlterationRun::indiceDoCampo(const QString &tabela, const QString &coluna)
-{
-    // The name ApagarIndiceCampo takes: the key's or index's name for the
-    // row, else the column's.
-    if (std::optional<IndiceListado> indice = indiceListado(tabela, NomeIndice(coluna)))
-        return indice;
-    return indiceListado(tabela, coluna);
-}
-
-void AlterationRun::restaurarIndice(const QString &tabela, const std::optional<IndiceListado> &indice)
-{
-    if (!indice || indiceListado(tabela, indice->nome))
-        return;
-    const QString campos = QString(indice->campos).replace(QLatin1Char(';'), QLatin1Char(','));
-    if (indice->primario)
-        ExecutarSql(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" add CONSTRAINT ") + indice->nome
-                    + QStringLiteral(" PRIMARY KEY (") + campos + QLatin1Char(')'));
-    else
-        ExecutarSql((indice->unico ? QStringLiteral("CREATE unique INDEX ") : QStringLiteral("CREATE INDEX "))
-                    + indice->nome + QStringLiteral(" ON ") + tabela + QLatin1Char('(') + campos + QLatin1Char(')'));
-}
-
 void AlterationRun::ApagarIndice(const QString &x)
 {
     ExecutarSql(QStringLiteral("DROP INDEX ") + NomeIndice(x) + QStringLiteral(" ON ") + NomeTabela());
@@ -122,11 +83,8 @@ bool AlterationRun::AcaoCriarIndice(const QString &nome)
                 {true, campo(QStringLiteral("CodTabela"))->Value()});
         colunas = juntarAlteracoes(m_d.Aux, QLatin1Char(','));
     }
-    // An existing index or key is dropped before it is made again; when the
-    // new one is refused (a unique index over repeated values), the old one
-    // comes back.
-    const std::optional<IndiceListado> anterior = indiceListado(NomeTabela(), NomeIndice(colunas));
-    if (anterior)
+    // An existing index or key is dropped before it is made again.
+    if (IndiceExiste(colunas))
         ApagarIndice(colunas);
     try {
         ReconectarBase();
@@ -141,10 +99,7 @@ bool AlterationRun::AcaoCriarIndice(const QString &nome)
         else
             sql = QStringLiteral("CREATE INDEX ") + indice + QStringLiteral(" ON ") + tabela + QLatin1Char('(') + colunas
                 + QLatin1Char(')');
-        if (ExecutarSql(sql))
-            return true;
-        restaurarIndice(tabela, anterior);
-        return false;
+        return ExecutarSql(sql);
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &) {

@@ -27,23 +27,13 @@ bool AlterationRun::AcaoCriarTabela()
         return false;
     const bool criada = ExecutarSql(QStringLiteral("Create Table ") + tabela + QLatin1Char(' ') + lista->texto);
 
-    // The plain columns went into the table: their own rows read as done.
-    // Key and indexed columns stay pending, so that their add-column action
-    // creates their key or index. Nothing is marked when the table was not
-    // created (its columns are not there) or when no row went into the list.
-    if (criada && !lista->indices.isEmpty()) {
-        TSqlParams marcas;
-        for (const QVariant &indice : lista->indices)
-            AddParamValue(marcas, indice);
-        AppendValues(marcas.Values, {campo(QStringLiteral("CodTabela"))->Value(), false, false});
-        OrvoSql(&m_d.Aux,
-                QStringLiteral("Update Alteracoes Set Alterado = True Where Indice  In (") + marcas.Marks
-                    + QStringLiteral(") And CodTabela = :CodTabela And ChavePrimaria = :ChavePrima And Indexado = "
-                                     ":Indexado"),
-                marcas.Values);
-        // Read again, on the same row: the marked rows are passed over.
-        m_d.Alteracoes.Refresh();
-    }
+    // The plain columns went into the table: once the table is there for
+    // good (the alteration committed), their own rows read as done and the
+    // run passes over them. Key and indexed columns stay pending, so that
+    // their add-column action creates their key or index. Nothing is marked
+    // when the table was not created (its columns are not there).
+    if (criada)
+        m_colunasCriadas = *lista;
     return criada;
 }
 
@@ -55,10 +45,16 @@ std::optional<AlterationRun::ListaDeCampos> AlterationRun::ListaCampos()
             {campo(QStringLiteral("CodTabela"))->Value(), m_startDate, 6});
     // The definitions read other rows through Aux1: collect the rows first.
     QVariantList indices;
-    for (colunas.First(); !colunas.Eof(); colunas.Next())
-        indices << colunas.FieldByName(QStringLiteral("Indice"))->Value();
-
     ListaDeCampos lista;
+    for (colunas.First(); !colunas.Eof(); colunas.Next()) {
+        indices << colunas.FieldByName(QStringLiteral("Indice"))->Value();
+        if (!colunas.FieldByName(QStringLiteral("ChavePrimaria"))->AsBoolean()
+            && !colunas.FieldByName(QStringLiteral("Indexado"))->AsBoolean()) {
+            lista.simples << indices.last();
+            lista.nomesSimples << colunas.FieldByName(QStringLiteral("Alteracao"))->AsString();
+        }
+    }
+
     QString texto;
     for (const QVariant &indice : indices) {
         const std::optional<QString> definicao = DefinicaoCampo(indice);
@@ -92,7 +88,7 @@ bool AlterationRun::AcaoInserirDados(db::TQuery &query, const QString &tabela, c
     qsizetype abre = -1;
     qsizetype fecha = -1;
     // The row is done only when every insert went in; each refused one has
-    // its error line and the walk goes on.
+    // its error lines and the walk goes on (the run then undoes them all).
     bool todos = true;
     for (qsizetype i = 0; i < script.size(); ++i) {
         const QChar c = script.at(i);
@@ -114,8 +110,9 @@ bool AlterationRun::AcaoInserirDados(db::TQuery &query, const QString &tabela, c
             OrvoSql(&query, QStringLiteral("Insert Into ") + resto);
         } catch (const EAbort &) {
             throw;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             RegistrarErro(QStringLiteral("Erro inserindo dados Insert Into ") + resto);
+            registrarMotivo(e);
             todos = false;
         }
     }

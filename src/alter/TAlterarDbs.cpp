@@ -8,6 +8,8 @@
 #include "widgets/grid/TOrvoDBGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
@@ -133,8 +135,16 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     QFont bold = lEmpresa->font();
     bold.setBold(true);
     lEmpresa->setFont(bold);
+    LabelEmpresa = new QLabel(QStringLiteral("Empresa"), Panel1);
+    LabelEmpresa->setObjectName(QStringLiteral("LabelEmpresa"));
+    CbEmpresa = new QComboBox(Panel1);
+    CbEmpresa->setObjectName(QStringLiteral("CbEmpresa"));
+    CbEmpresa->setMinimumWidth(160);
+    dateRow->insertWidget(dateRow->count() - 1, LabelEmpresa);
+    dateRow->insertWidget(dateRow->count() - 1, CbEmpresa);
     left->addLayout(dateRow);
-    left->addWidget(ChListAtualizados);
+    // As wide as its text: a click beside it is no click on it.
+    left->addWidget(ChListAtualizados, 0, Qt::AlignLeft);
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(2);
     Bexec = speedButton(Panel1, "Bexec", QStringLiteral("Atualizar Dados"), runGlyph());
@@ -180,7 +190,16 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     GroupErros = memoBox(this, "GroupErros", QStringLiteral("Erros"), 208, MemoErros, "MemoErros",
                          QStringLiteral("Erro"));
     GroupSql = memoBox(this, "GroupSql", QStringLiteral("Sql"), 184, MemoSql, "MemoSql", QStringLiteral("Sql"));
-    for (QGroupBox *box : {GroupScript, GroupErros, GroupSql}) {
+    GroupHistorico = new QGroupBox(QStringLiteral("Na empresa"), this);
+    GroupHistorico->setObjectName(QStringLiteral("GroupHistorico"));
+    GroupHistorico->setFixedHeight(150);
+    auto *historico = new QVBoxLayout(GroupHistorico);
+    historico->setContentsMargins(4, 2, 4, 4);
+    MemoHistorico = new QPlainTextEdit(GroupHistorico);
+    MemoHistorico->setObjectName(QStringLiteral("MemoHistorico"));
+    MemoHistorico->setReadOnly(true);
+    historico->addWidget(MemoHistorico);
+    for (QGroupBox *box : {GroupScript, GroupErros, GroupSql, GroupHistorico}) {
         box->setFixedWidth(330);
         texts->addWidget(box);
     }
@@ -197,6 +216,12 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     connect(ChListAtualizados, &QCheckBox::clicked, this, guard([this](auto &&...) { ChListAtualizadosClick(); }));
     connect(Bexec, &QToolButton::clicked, this, guard([this](auto &&...) { BexecClick(this); }));
     connect(BCance, &QToolButton::clicked, this, guard([this](auto &&...) { BCanceClick(this); }));
+    connect(CbEmpresa, &QComboBox::currentIndexChanged, this, guard([this](auto &&...) { MostrarHistorico(); }));
+    if (D)
+        connect(&D->DAlteracoes, &db::TDataSource::dataChanged, this, guard([this](auto &&...) {
+                    if (!m_run.Running())
+                        MostrarHistorico();
+                }));
 
     guarded([this] { FormCreate(); });
 }
@@ -234,6 +259,42 @@ void TAlterarDbs::FormCreate()
 void TAlterarDbs::FormActivate()
 {
     m_run.refresh();
+    ListarEmpresas();
+}
+
+void TAlterarDbs::ListarEmpresas()
+{
+    const QStringList empresas = m_run.Empresas();
+    QStringList listadas;
+    for (int i = 0; i < CbEmpresa->count(); ++i)
+        listadas << CbEmpresa->itemData(i).toString();
+    if (listadas != empresas) {
+        const QString escolhida = CbEmpresa->currentData().toString();
+        const QSignalBlocker quiet(CbEmpresa);
+        CbEmpresa->clear();
+        for (const QString &empresa : empresas)
+            CbEmpresa->addItem(empresa.isEmpty() ? QStringLiteral("(banco de dados aberto)") : empresa, empresa);
+        CbEmpresa->setCurrentIndex(qMax(0, CbEmpresa->findData(escolhida)));
+    }
+    MostrarHistorico();
+}
+
+void TAlterarDbs::MostrarHistorico()
+{
+    if (!D || !D->Alteracoes.Active() || D->Alteracoes.IsEmpty() || CbEmpresa->count() == 0) {
+        MemoHistorico->clear();
+        return;
+    }
+    const int indice = D->Alteracoes.FieldByName(QStringLiteral("Indice"))->AsInteger();
+    const QList<AlteracaoNoHistorico> execucoes = m_run.HistoricoNaEmpresa(CbEmpresa->currentData().toString(), indice);
+    QStringList linhas;
+    for (const AlteracaoNoHistorico &e : execucoes) {
+        linhas << e.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("  ")
+                + (e.alterado ? QStringLiteral("efetuada") : QStringLiteral("falhou"));
+        for (const QString &erro : e.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+            linhas << QStringLiteral("    ") + erro;
+    }
+    MemoHistorico->setPlainText(linhas.isEmpty() ? QStringLiteral("Não executada nesta empresa") : linhas.join(QLatin1Char('\n')));
 }
 
 void TAlterarDbs::FormClose(TCloseAction &Action)
@@ -266,6 +327,9 @@ void TAlterarDbs::ChListAtualizadosClick()
 void TAlterarDbs::BexecClick(QObject *)
 {
     m_run.run();
+    // The run may have been given the company list (the installer's).
+    if (!m_run.Running())
+        ListarEmpresas();
 }
 
 void TAlterarDbs::BCanceClick(QObject *)

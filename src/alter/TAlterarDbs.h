@@ -4,6 +4,8 @@
 #include "ui/MdiChildForm.h"
 
 class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -28,6 +30,12 @@ class TOrvoDBGrid;
 // buttons, the date and the filter are disabled, a second activation leaves
 // the list alone, and closing the window is deferred: it closes itself when
 // the run ends.
+//
+// "Empresa" chooses one company of the company list (or the open database
+// without one); the box "Na empresa" shows the current alteration's runs in
+// that company's database, from its history: when, done or failed, and the
+// errors. Sql, Erros and the grid's Alterado stay those of the last company
+// run.
 class TAlterarDbs : public MdiChildForm {
     Q_OBJECT
 
@@ -46,6 +54,8 @@ public:
     QToolButton *Bexec = nullptr;  // "Atualizar Dados"
     QToolButton *BCance = nullptr; // "Cancelar"
     QLabel *lEmpresa = nullptr;
+    QLabel *LabelEmpresa = nullptr; // "Empresa"
+    QComboBox *CbEmpresa = nullptr;
     TOrvoDBGrid *TabAlteracoes = nullptr;
     QGroupBox *GroupScript = nullptr;
     QGroupBox *GroupErros = nullptr;
@@ -53,6 +63,8 @@ public:
     TDBMemo *MemoScript = nullptr;
     TDBMemo *MemoErros = nullptr;
     TDBMemo *MemoSql = nullptr;
+    QGroupBox *GroupHistorico = nullptr; // "Na empresa"
+    QPlainTextEdit *MemoHistorico = nullptr;
 
     AlterationRun &run() { return m_run; }
 
@@ -67,6 +79,11 @@ public:
 
     // Whether a close asked during a run waits for its end.
     bool closeDeferred() const { return m_closeDeferred; }
+
+    // Lists the companies again and shows the current alteration's runs in
+    // the one chosen.
+    void ListarEmpresas();
+    void MostrarHistorico();
 
 protected:
     bool event(QEvent *event) override;

@@ -13,7 +13,7 @@ void TArchMessages::AddKeys(QStringList &keys) const
          << QStringLiteral("DeleteFile") << QStringLiteral("MakingSFXArchive")
          << QStringLiteral("CompressingSolidArchive") << QStringLiteral("CopyingArchive")
          << QStringLiteral("CouldNotCopyArchive") << QStringLiteral("UpdatingFile") << QStringLiteral("ReplacingFile")
-         << QStringLiteral("CantDeleteInExtStr") << QStringLiteral("TooLargeFile")
+         << QStringLiteral("CantDeleteInExtStr") << QStringLiteral("TooLargeFile") << QStringLiteral("ArchiveTooLarge")
          << QStringLiteral("NameNotStorable");
 }
 

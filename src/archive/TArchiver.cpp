@@ -1,8 +1,11 @@
 #include "archive/TArchiver.h"
 
+#include "archive/BlockCodec.h"
 #include "archive/TBlowFish.h"
 
 #include <zlib.h>
+
+#include <cstring>
 
 namespace orvo {
 
@@ -44,26 +47,21 @@ int TArchiver::GetZlibLevel() const
 
 bool TArchiver::CompressBlock(const std::uint8_t *in, int inLength, std::uint8_t *out, int &outLength)
 {
-    uLongf length = uLongf(outLength);
-    const int result = compress2(out, &length, in, uLong(inLength), GetZlibLevel());
-    if (result == Z_BUF_ERROR) {
-        // The stream does not fit the buffer, so it is not shorter than the
-        // input either: the block is stored.
-        outLength = inLength;
-        return true;
-    }
-    if (result != Z_OK)
+    const int length = BlockCodec::ForThisThread().Compress(GetZlibLevel(), in, inLength, out, outLength);
+    if (length < 0)
         return false;
-    outLength = int(length);
+    // A stream that does not fit the buffer is not shorter than the input
+    // either: the block is stored.
+    outLength = length == 0 ? inLength : length;
     return true;
 }
 
 bool TArchiver::UncompressBlock(const std::uint8_t *in, int inLength, std::uint8_t *out, int &outLength)
 {
-    uLongf length = uLongf(outLength);
-    if (uncompress(out, &length, in, uLong(inLength)) != Z_OK)
+    const int length = BlockCodec::ForThisThread().Uncompress(in, inLength, out, outLength);
+    if (length < 0)
         return false;
-    outLength = int(length);
+    outLength = length;
     return true;
 }
 
@@ -71,9 +69,12 @@ void TArchiver::EncryptBlock(std::uint8_t *data, int length, int &newLength)
 {
     // Padding up to a multiple of 8 (the bytes the buffer holds), then one
     // byte with the padding count.
+    // The cipher holds the key schedule of the password (set once, when the
+    // password became known): the same tables as setting it per block.
+    // The padding is zeros, so that a block enciphers the same whatever its
+    // buffer held before (and whichever thread's buffer it was).
     const int pad = (8 - length % 8) % 8;
-    const QByteArray &key = KeyBytes();
-    m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(key.constData()), std::size_t(key.size()));
+    std::memset(data + length, 0, std::size_t(pad));
     m_cipher->EncryptBuffer(data, std::size_t(length + pad));
     data[length + pad] = std::uint8_t(pad);
     newLength = length + pad + 1;
@@ -85,8 +86,6 @@ bool TArchiver::DecryptBlock(std::uint8_t *data, int length, int &newLength)
     // byte of 0 to 7.
     if (length < 1 || (length - 1) % 8 != 0 || data[length - 1] > 7 || data[length - 1] > length - 1)
         return false;
-    const QByteArray &key = KeyBytes();
-    m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(key.constData()), std::size_t(key.size()));
     m_cipher->DecryptBuffer(data, std::size_t(length - 1));
     newLength = length - 1 - data[length - 1];
     return true;

@@ -5,8 +5,9 @@
 namespace orvo {
 
 // The archive component the program uses: zlib blocks (one complete stream
-// per block) and Blowfish encryption in ECB mode, with the key set afresh for
-// every block.
+// per block) and Blowfish encryption in ECB mode. The transforms may run on
+// several threads at once (each thread has its own compressor state; the
+// cipher's tables are only read).
 class TArchiver : public TCustomArchiver {
 public:
     TArchiver() = default;

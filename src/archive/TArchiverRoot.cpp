@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <ctime>
+#include <thread>
 
 namespace orvo {
 
@@ -30,6 +31,14 @@ void TArchiverRoot::SetBlockSize(int value)
 {
     if (value >= 1024 && value <= kMaxBlockSize)
         m_blockSize = value;
+}
+
+int TArchiverRoot::EffectiveThreads() const
+{
+    if (m_threads > 0)
+        return m_threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? int(cores) : 1;
 }
 
 void TArchiverRoot::SetFileName(const QString &value)
@@ -372,6 +381,7 @@ void TArchiverRoot::StartOperation(TOperation operation)
     if (m_nesting == 0) {
         m_yesToAllErrors = false;
         m_yesToAllOverwrite = false;
+        m_errorPropagating = false;
         m_operation = operation;
     }
     ++m_nesting;
@@ -382,6 +392,12 @@ void TArchiverRoot::StartOperation(TOperation operation)
             m_buffer1.assign(size, 0);
             m_buffer2.assign(size, 0);
             m_cipher = CreateCipher();
+            // The key schedule runs once per password, not once per block:
+            // the keyed tables are the same every time.
+            if (m_cipher && m_passwordKnown)
+                m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(m_keyBytes.constData()),
+                                 std::size_t(m_keyBytes.size()));
+            Messages(); // made here: the workers only read it
             if (OnStartOperation)
                 OnStartOperation(*this);
         }
@@ -397,6 +413,7 @@ void TArchiverRoot::FinishOperation()
         return;
     m_nesting = 0;
     m_operation = opNone;
+    m_pipeline.reset(); // waits for the blocks still being worked on
     m_buffer1 = {};
     m_buffer2 = {};
     m_cipher.reset();
@@ -404,6 +421,14 @@ void TArchiverRoot::FinishOperation()
         ForgetPassword();
     if (OnFinishOperation)
         OnFinishOperation(*this);
+}
+
+BlockPipeline &TArchiverRoot::Pipeline()
+{
+    if (!m_pipeline) // made at the first block, so that listing starts no threads
+        m_pipeline = std::make_unique<BlockPipeline>(EffectiveThreads(), std::size_t(BlockBufferSize()) + 16,
+                                                     [this](BlockJob &job) { TransformBlock(job); });
+    return *m_pipeline;
 }
 
 int TArchiverRoot::BlockBufferSize() const
@@ -442,6 +467,8 @@ void TArchiverRoot::EnsurePassword(bool adding)
     // initial tables alone.
     const qsizetype length = m_password.size();
     m_keyBytes = length >= 8 && length <= 65 ? toWindows1252(m_password) : QByteArray();
+    if (m_cipher)
+        m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(m_keyBytes.constData()), std::size_t(m_keyBytes.size()));
 }
 
 void TArchiverRoot::EnterCryptKey()
@@ -551,7 +578,32 @@ QString shortName(const QString &name)
 
 } // namespace
 
-void TArchiverRoot::HandleError(const std::exception &error, const TFileEntry &entry)
+void TArchiverRoot::HandleError(const std::exception_ptr &error, const TFileEntry &entry, qint64 size)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        HandleError(e, entry, size);
+    }
+}
+
+void TArchiverRoot::RaiseBlockFault(int fault)
+{
+    switch (fault) {
+    case bfCompress:
+        throw EArchiverCompress(Msg(QStringLiteral("CouldNotCompressBlock")));
+    case bfUncompress:
+        throw EArchiverUncompress(Msg(QStringLiteral("CouldNotUncompressBlock")));
+    case bfBadKey:
+        throw EArchiverBadKey(Msg(QStringLiteral("BadKey")));
+    default:
+        throw EArchiverBadCRC(Msg(QStringLiteral("BadCRC")));
+    }
+}
+
+void TArchiverRoot::HandleError(const std::exception &error, const TFileEntry &entry, qint64 size)
 {
     TErrorAction action = m_errorAction;
     if (OnError)
@@ -580,7 +632,7 @@ void TArchiverRoot::HandleError(const std::exception &error, const TFileEntry &e
             dialog.caption = Msg(QStringLiteral("Confirmation"));
             dialog.text = Msg(QStringLiteral("Error")) + QStringLiteral(" : ") + messageOf(error) + QLatin1Char('\r')
                 + Msg(QStringLiteral("AFile")) + QStringLiteral(" : ") + shortName(entry.Name) + QLatin1Char('\r')
-                + QStringLiteral("%1 bytes  %2").arg(locale.toString(qlonglong(entry.Size)), when)
+                + QStringLiteral("%1 bytes  %2").arg(locale.toString(qlonglong(size >= 0 ? size : entry.Size)), when)
                 + QStringLiteral("\r\r") + Msg(QStringLiteral("CanContinue"));
             dialog.buttons = {{Answer::Yes, Msg(QStringLiteral("Yes"))},
                               {Answer::YesToAll, Msg(QStringLiteral("YesToAll"))},
@@ -597,6 +649,7 @@ void TArchiverRoot::HandleError(const std::exception &error, const TFileEntry &e
         return;
     if (m_errorAction == eaAsk || OnError)
         Abort();
+    m_errorPropagating = true;
     throw; // the error itself goes on to the caller
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveTypes.h"
+#include "archive/BlockPipeline.h"
 #include "archive/EArchiver.h"
 #include "archive/TCrypto.h"
 #include "archive/TMessages.h"
@@ -65,6 +66,12 @@ public:
     TMessages &Messages();
     TOptions Options() const { return m_options; }
     void SetOptions(const TOptions &value) { m_options = value; }
+    // Threads that transform blocks (compress, checksum, encipher, and back);
+    // 0, the default, takes one per processor core. The archive written is
+    // the same whatever the number.
+    int Threads() const { return m_threads; }
+    void SetThreads(int value) { m_threads = value < 0 ? 0 : value; }
+    int EffectiveThreads() const;
 
     // Events.
     CryptKeyEvent OnEnterCryptKey;
@@ -138,8 +145,20 @@ protected:
     [[noreturn]] void RaiseReadError();
 
     // Error policy for a file that failed: returns to continue, throws to stop
-    // (the silent abort when the person has seen the error).
-    void HandleError(const std::exception &error, const TFileEntry &entry);
+    // (the silent abort when the person has seen the error). Must be called
+    // while `error` is being handled. The continue query shows `size` when
+    // given (a file too large for the entry's 32-bit size), else the entry's.
+    void HandleError(const std::exception &error, const TFileEntry &entry, qint64 size = -1);
+    // The same for a failure kept from earlier.
+    void HandleError(const std::exception_ptr &error, const TFileEntry &entry, qint64 size = -1);
+
+    // What a block transform on a worker thread found wrong.
+    enum BlockFault { bfNone, bfCompress, bfUncompress, bfBadCRC, bfBadKey };
+    [[noreturn]] void RaiseBlockFault(int fault);
+    // The pipeline of the running operation (made by StartOperation).
+    BlockPipeline &Pipeline();
+    // The work that the pipeline's threads do for an operation.
+    virtual void TransformBlock(BlockJob &job) {}
 
     // The password of the running operation, asked once.
     void EnsurePassword(bool adding);
@@ -182,7 +201,9 @@ protected:
     TOperation m_operation = opNone;
     std::vector<std::uint8_t> m_buffer1;
     std::vector<std::uint8_t> m_buffer2;
-    std::unique_ptr<TCrypto> m_cipher;
+    std::unique_ptr<TCrypto> m_cipher; // keyed once per password, then only read
+    std::unique_ptr<BlockPipeline> m_pipeline;
+    bool m_errorPropagating = false; // the error policy let a file's error go on to the caller
     bool m_yesToAllErrors = false;
     bool m_yesToAllOverwrite = false;
     std::int32_t m_archiveId = 0;
@@ -194,6 +215,7 @@ private:
     TErrorAction m_errorAction = eaAsk;
     QString m_fileName;
     TLanguage m_language = lgAutomatic;
+    int m_threads = 0;
     std::unique_ptr<TMessages> m_messages;
     TOptions m_options{oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
                        oRestorePath, oSecureAccess, oShowBusyMessage};

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QDirIterator>
+
+#include <sys/statvfs.h>
 
 #include <cstring>
 
@@ -49,8 +51,34 @@ void TCustomArchiver::SetMaxSegmentSize(qint64 value)
 
 qint64 TCustomArchiver::FreeSpace(const QString &folder) const
 {
-    const QStorageInfo storage(folder);
-    return storage.isValid() ? storage.bytesAvailable() : -1;
+    struct statvfs info {};
+    if (statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+qint64 TCustomArchiver::KnownFreeSpace(qint64 needed)
+{
+    // Asking the system for every block that grows the archive costs more
+    // than the block: the answer is counted down by what was written since,
+    // and asked again when it gets near what is needed or is 64 MiB old.
+    constexpr qint64 kSlack = 16 << 20;
+    constexpr qint64 kAskAgainAfter = 64 << 20;
+    const QString folder = ExtractFileDir(m_stream->fileName());
+    const qint64 size = StreamSize();
+    const qint64 grown = size - m_sizeAtQuery;
+    if (m_freeKnown && folder == m_freeFolder && grown >= 0 && grown < kAskAgainAfter) {
+        if (m_freeAtQuery < 0)
+            return -1;
+        const qint64 estimate = m_freeAtQuery - grown;
+        if (estimate - 65536 - kSlack >= needed)
+            return estimate;
+    }
+    m_freeFolder = folder;
+    m_freeAtQuery = FreeSpace(folder);
+    m_sizeAtQuery = size;
+    m_freeKnown = true;
+    return m_freeAtQuery;
 }
 
 bool TCustomArchiver::EncryptsFiles() const
@@ -128,12 +156,82 @@ QString TCustomArchiver::StoredName(const QString &path) const
 // ---------------------------------------------------------------------------
 // Adding
 
+qint64 TCustomArchiver::WorstCaseEntrySize(qint64 nameLength, qint64 size, int blockSize, bool encrypted)
+{
+    if (blockSize < 1)
+        blockSize = 65536;
+    const qint64 blocks = (size + blockSize - 1) / blockSize;
+    // A block is kept compressed only when that is shorter, so at worst it
+    // holds its bytes as they are, with up to 7 bytes of padding and the
+    // count byte when enciphered.
+    return kEntryFixedSize + nameLength + size + blocks * (kBlockHeaderSize + (encrypted ? 8 : 0));
+}
+
+qint64 TCustomArchiver::WorstCaseAddition(const QStringList &paths) const
+{
+    const int blockSize = m_header.BlockSize > 0 ? m_header.BlockSize : BlockSize();
+    const bool encrypted = EncryptsFiles();
+    qint64 total = 0;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            // Names are stored relative to the folder; the whole path is a
+            // bound for them. Every folder may get an empty-folder entry.
+            QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            total += WorstCaseEntrySize(path.size() + 2, 0, blockSize, false);
+            while (it.hasNext()) {
+                const QFileInfo file = it.nextFileInfo();
+                if (file.isDir())
+                    total += WorstCaseEntrySize(file.filePath().size() + 2, 0, blockSize, false);
+                else if (file.isFile())
+                    total += WorstCaseEntrySize(file.filePath().size(), file.size(), blockSize, encrypted);
+            }
+        } else if (info.isFile()) {
+            total += WorstCaseEntrySize(info.fileName().size(), info.size(), blockSize, encrypted);
+        }
+    }
+    return total;
+}
+
 void TCustomArchiver::AddFile(const QString &fileName)
 {
     if (CheckBusy())
         return;
     Operation operation(*this, opAdd);
     DoAddFile(fileName);
+    FlushAdditions();
+}
+
+void TCustomArchiver::FinishOperation()
+{
+    if (m_nesting == 1 && m_operation == opAdd) {
+        // An operation that ends early leaves its unwritten files out; the
+        // header on disk describes the last file completed.
+        m_pipeline.reset();
+        m_pending.clear();
+        m_pendingWorstCase = 0;
+        m_writingFile = false;
+        m_freeKnown = false;
+    }
+    TCustomExtractor::FinishOperation();
+}
+
+TCustomArchiver::PendingFile &TCustomArchiver::QueueFile(const TFileEntry &entry)
+{
+    PendingFile file;
+    file.entry = entry;
+    file.number = m_nextFileNumber++;
+    m_pending.push_back(std::move(file));
+    return m_pending.back();
+}
+
+void TCustomArchiver::QueueFailure(const TFileEntry &entry, std::exception_ptr failure, qint64 sizeShown)
+{
+    PendingFile &file = QueueFile(entry);
+    file.failure = std::move(failure);
+    file.sizeShown = sizeShown;
+    file.allSubmitted = true;
+    FinishReadyFiles();
 }
 
 bool TCustomArchiver::DoAddFile(const QString &fileName)
@@ -160,56 +258,312 @@ bool TCustomArchiver::DoAddFile(const QString &fileName)
         entry.DateTime = fileDateTime(folder);
         entry.Flags = efEmptyFolder | efComplete;
         if (!storable) {
-            try {
-                throw EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}));
-            } catch (const EArchiver &error) {
-                HandleError(error, entry);
-            }
+            QueueFailure(entry, std::make_exception_ptr(EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}))));
             return true;
         }
-        AppendEntry(entry);
+        const qint64 worstCase = WorstCaseEntrySize(entry.Name.size(), 0, m_header.BlockSize, false);
+        if (m_header.DataEnd + m_pendingWorstCase + worstCase > MaxArchiveSize()) {
+            QueueFailure(entry, std::make_exception_ptr(
+                                    EArchiver(Msg(QStringLiteral("ArchiveTooLarge"), {FileName(), fileName}))));
+            return true;
+        }
+        PendingFile &file = QueueFile(entry);
+        file.emptyFolder = true;
+        file.allSubmitted = true;
+        file.worstCase = worstCase;
+        m_pendingWorstCase += worstCase;
+        FinishReadyFiles();
         return true;
     }
     entry.Attributes = fileAttributes(fileName);
     entry.DateTime = fileDateTime(fileName);
     entry.Flags = efFile;
-    // The size shown by the error policy, also for a file refused below.
-    entry.Size = std::int32_t(qMin<qint64>(info.size(), kMaxFileSize));
-    const TArchiveHeader saved = m_header;
-    try {
-        if (!storable)
-            throw EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}));
-        if (info.size() > kMaxFileSize)
-            throw EArchiver(Msg(QStringLiteral("TooLargeFile"), {fileName}));
-        entry.Size = std::int32_t(info.size());
-        bool accept = true;
-        if (OnAddFile)
-            OnAddFile(*this, entry, accept);
-        if (!accept)
-            return true;
-        // Linux has no share modes: other programs may write the file
-        // meanwhile, and the entry takes the bytes actually read.
-        QFile source(fileName);
-        if (!source.open(QIODevice::ReadOnly))
-            throw EArchiver(Msg(QStringLiteral("CannotCreateFile"), {fileName}));
-        if (EncryptsFiles() && entry.Size > 0)
-            EnsurePassword(true); // before anything is written, so a cancel leaves no trace
-        AppendFile(entry, source);
-        if (OnFileAdded)
-            OnFileAdded(*this, entry);
-    } catch (const EAbort &) {
-        m_writingFile = false;
-        if (m_header.SegmentNumber == saved.SegmentNumber)
-            m_header = saved;
-        throw;
-    } catch (const std::exception &error) {
-        // The header on disk still ends before the failed file.
-        m_writingFile = false;
-        if (m_header.SegmentNumber == saved.SegmentNumber)
-            m_header = saved;
-        HandleError(error, entry);
+    const qint64 size = info.size();
+    // The entry's size field holds at most 2 GiB - 1; the error policy shows
+    // the real size of a larger file.
+    entry.Size = std::int32_t(qMin<qint64>(size, kMaxFileSize));
+    if (!storable) {
+        QueueFailure(entry, std::make_exception_ptr(EArchiver(Msg(QStringLiteral("NameNotStorable"), {fileName}))),
+                     size);
+        return true;
     }
+    if (size > kMaxFileSize) {
+        QueueFailure(entry, std::make_exception_ptr(EArchiver(Msg(QStringLiteral("TooLargeFile"), {fileName}))), size);
+        return true;
+    }
+    // Refused before anything is written when the archive could not hold
+    // it: its offsets would pass the 32-bit limit and no reader could find
+    // the entries after it.
+    const bool encrypted = EncryptsFiles();
+    const qint64 worstCase =
+        WorstCaseEntrySize(toWindows1252(entry.Name).size(), size, m_header.BlockSize, encrypted);
+    if (m_header.DataEnd + m_pendingWorstCase + worstCase > MaxArchiveSize()) {
+        QueueFailure(entry,
+                     std::make_exception_ptr(EArchiver(Msg(QStringLiteral("ArchiveTooLarge"), {FileName(), fileName}))));
+        return true;
+    }
+    bool accept = true;
+    if (OnAddFile)
+        OnAddFile(*this, entry, accept);
+    if (!accept)
+        return true;
+    // Linux has no share modes: other programs may write the file
+    // meanwhile, and the entry takes the bytes actually read.
+    QFile source(fileName);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        QueueFailure(entry, std::make_exception_ptr(EArchiver(Msg(QStringLiteral("CannotCreateFile"), {fileName}))));
+        return true;
+    }
+    if (encrypted && entry.Size > 0)
+        EnsurePassword(true); // before anything is written, so a cancel leaves no trace
+    if (encrypted)
+        entry.Flags |= efCrypted;
+    PendingFile &file = QueueFile(entry);
+    file.worstCase = worstCase;
+    m_pendingWorstCase += worstCase;
+    SubmitBlocks(file, source);
     return true;
+}
+
+void TCustomArchiver::SubmitBlocks(PendingFile &pending, QFile &source)
+{
+    const std::uint64_t number = pending.number;
+    const qint64 size = pending.entry.Size;
+    const bool encrypted = pending.entry.IsEncrypted();
+    const int blockSize = m_header.BlockSize;
+    const bool compress = m_header.Flags & afCompressed;
+    BlockPipeline &pipeline = Pipeline();
+    qint64 remaining = size;
+    bool first = true;
+    // `pending` may move while blocks are written (the queue is a deque
+    // whose front is removed), so it is looked up by number.
+    auto self = [&]() -> PendingFile & { return m_pending[std::size_t(number - m_pending.front().number)]; };
+    while (remaining > 0) {
+        while (pipeline.Full())
+            WriteNextBlock();
+        BlockJob &job = pipeline.Next();
+        const qint64 n = source.read(reinterpret_cast<char *>(job.in.data()), qMin<qint64>(blockSize, remaining));
+        if (n < 0) {
+            self().failure = std::make_exception_ptr(EArchiver(Msg(QStringLiteral("ReadError"), {source.fileName()})));
+            break;
+        }
+        if (n == 0)
+            break; // the file became shorter meanwhile
+        remaining -= n;
+        job.length = int(n);
+        job.compress = compress;
+        job.encrypted = encrypted;
+        job.file = number;
+        job.first = first;
+        job.last = remaining == 0;
+        first = false;
+        pipeline.Submit();
+        ++self().blocksSubmitted;
+        ui().processEvents();
+    }
+    self().allSubmitted = true;
+    FinishReadyFiles();
+}
+
+void TCustomArchiver::TransformBlock(BlockJob &job)
+{
+    if (m_operation != opAdd) {
+        TCustomExtractor::TransformBlock(job);
+        return;
+    }
+    // Compress when that makes the block shorter, checksum the plain
+    // payload, encipher it.
+    std::uint8_t *payload = job.in.data();
+    int length = job.length;
+    bool compressed = false;
+    if (job.compress) {
+        int outLength = int(job.out.size()) - 16;
+        if (!CompressBlock(job.in.data(), length, job.out.data(), outLength)) {
+            job.fault = bfCompress;
+            return;
+        }
+        if (outLength < length) {
+            payload = job.out.data();
+            length = outLength;
+            compressed = true;
+        }
+    }
+    job.check = BlockCheck(payload, std::size_t(length));
+    int stored = length;
+    if (job.encrypted)
+        EncryptBlock(payload, length, stored);
+    job.compressed = compressed;
+    job.result = payload;
+    job.resultLength = stored;
+}
+
+void TCustomArchiver::WriteNextBlock()
+{
+    BlockPipeline &pipeline = Pipeline();
+    BlockJob &job = pipeline.Front();
+    FinishReadyFiles(); // the files before this block's file
+    PendingFile &file = m_pending.front();
+    if (job.error && !file.failure)
+        file.failure = job.error;
+    else if (job.fault && !file.failure) {
+        try {
+            RaiseBlockFault(job.fault);
+        } catch (...) {
+            file.failure = std::current_exception();
+        }
+    }
+    if (!file.failure)
+        WriteBlock(file, job);
+    ++file.blocksWritten;
+    pipeline.Pop();
+    FinishReadyFiles();
+}
+
+bool TCustomArchiver::SegmentRoomFor(qint64 at, qint64 bytes, bool emptySegment)
+{
+    if (Options().contains(oNoSpanning))
+        return true;
+    const qint64 end = at + bytes;
+    if (m_maxSegmentSize > 0 && end > m_maxSegmentSize && !emptySegment)
+        return false;
+    if (end <= StreamSize())
+        return true;
+    const qint64 free = KnownFreeSpace(end - StreamSize());
+    return !(free >= 0 && free - 65536 < end - StreamSize());
+}
+
+void TCustomArchiver::WriteBlock(PendingFile &file, BlockJob &job)
+{
+    TFileEntry &entry = file.entry;
+    const int stored = job.resultLength;
+    std::uint8_t blockHeader[kBlockHeaderSize];
+    const std::int32_t storedLength = job.compressed ? stored : -stored;
+    for (int i = 0; i < 4; ++i) {
+        blockHeader[i] = std::uint8_t(std::uint32_t(storedLength) >> (8 * i));
+        blockHeader[4 + i] = std::uint8_t(job.check >> (8 * i));
+    }
+    const qint64 occupied = qint64(stored) + kBlockHeaderSize;
+    if (!file.started) {
+        file.saved = m_header;
+        Seek(m_header.DataEnd);
+        // Room for the entry and a first block, so that a file starts in the
+        // segment that holds its entry.
+        CheckSegmentRoom(kEntryFixedSize + entry.Name.size() + kBlockHeaderSize + qMin<qint64>(entry.Size, 1024) + 16,
+                         nullptr, 0);
+        entry.Segment = std::uint16_t(m_header.SegmentNumber);
+        entry.EntryOffset = std::int32_t(Position());
+        file.started = true;
+        const bool encrypted = entry.Flags & efCrypted;
+        // (The block right after its entry is never moved to another
+        // segment for the segment size, as the check below would decide.)
+        const qint64 entrySize = serializeEntry(entry).size();
+        if (job.last && SegmentRoomFor(Position() + entrySize, occupied, true)) {
+            // A file of one block: its entry goes out with its final sizes,
+            // followed by the block, in one write.
+            entry.CompressedSize = std::int32_t(occupied);
+            entry.SegmentStoredSize = std::int32_t(occupied);
+            entry.SegmentSize = job.length;
+            entry.Size = job.length;
+            entry.Flags |= efComplete;
+            QByteArray bytes = serializeEntry(entry);
+            bytes.append(reinterpret_cast<const char *>(blockHeader), kBlockHeaderSize);
+            bytes.append(reinterpret_cast<const char *>(job.result), stored);
+            WriteAll(bytes.constData(), bytes.size());
+            m_header.SegmentTotals.Size += double(job.length);
+            m_header.SegmentTotals.CompressedSize += double(occupied);
+            file.sourceDone = job.length;
+            file.finished = true;
+            return;
+        }
+        // The entry as the spec of the format has it while its blocks are
+        // written: no sizes yet, the cipher flag set afterwards.
+        TFileEntry first = entry;
+        first.Flags &= ~efCrypted;
+        const QByteArray bytes = serializeEntry(first);
+        WriteAll(bytes.constData(), bytes.size());
+        if (encrypted)
+            entry.Flags |= efCrypted;
+        m_segmentDataStart = Position();
+        m_writingFile = true;
+    }
+    CheckSegmentRoom(occupied, &entry, file.sourceDone);
+    WriteAll(blockHeader, kBlockHeaderSize);
+    WriteAll(job.result, stored);
+    entry.CompressedSize += std::int32_t(occupied);
+    entry.SegmentStoredSize += std::int32_t(occupied);
+    entry.SegmentSize += job.length;
+    m_header.SegmentTotals.Size += double(job.length);
+    m_header.SegmentTotals.CompressedSize += double(occupied);
+    file.sourceDone += job.length;
+}
+
+void TCustomArchiver::FinishReadyFiles()
+{
+    while (!m_pending.empty()) {
+        PendingFile &file = m_pending.front();
+        if (!file.allSubmitted || file.blocksWritten < file.blocksSubmitted)
+            return;
+        // Out of the queue before anything can raise: the error policy may
+        // stop the operation.
+        PendingFile done = std::move(file);
+        m_pending.pop_front();
+        m_pendingWorstCase -= done.worstCase;
+        FinishFile(done);
+    }
+}
+
+void TCustomArchiver::FinishFile(PendingFile &file)
+{
+    TFileEntry &entry = file.entry;
+    if (file.failure) {
+        // The header on disk still ends before the failed file; what was
+        // written of it is overwritten by the next one.
+        m_writingFile = false;
+        if (file.started && m_header.SegmentNumber == file.saved.SegmentNumber)
+            m_header = file.saved;
+        HandleError(file.failure, entry, file.sizeShown);
+        return;
+    }
+    if (file.emptyFolder) {
+        AppendEntry(entry);
+        return;
+    }
+    if (!file.started) {
+        // No blocks (an empty file, or one that became empty).
+        file.saved = m_header;
+        Seek(m_header.DataEnd);
+        CheckSegmentRoom(kEntryFixedSize + entry.Name.size() + kBlockHeaderSize + 16, nullptr, 0);
+        entry.Segment = std::uint16_t(m_header.SegmentNumber);
+        entry.EntryOffset = std::int32_t(Position());
+        file.started = true;
+    }
+    if (!file.finished) {
+        entry.Size = std::int32_t(file.sourceDone);
+        entry.Flags |= efComplete;
+        const qint64 end = Position() > entry.EntryOffset ? Position() : entry.EntryOffset;
+        Seek(entry.EntryOffset);
+        const QByteArray bytes = serializeEntry(entry);
+        WriteAll(bytes.constData(), bytes.size());
+        m_header.DataEnd = std::int32_t(qMax<qint64>(end, Position()));
+    } else {
+        m_header.DataEnd = std::int32_t(Position());
+    }
+    m_writingFile = false;
+    ++m_header.ArchiveTotals.FileCount;
+    ++m_header.SegmentTotals.FileCount;
+    m_header.ArchiveTotals.Size += double(entry.Size);
+    m_header.ArchiveTotals.CompressedSize += double(entry.CompressedSize);
+    WriteHeader();
+    if (OnFileAdded)
+        OnFileAdded(*this, entry);
+}
+
+void TCustomArchiver::FlushAdditions()
+{
+    if (m_pipeline)
+        while (!m_pipeline->Empty())
+            WriteNextBlock();
+    FinishReadyFiles();
 }
 
 void TCustomArchiver::AppendEntry(TFileEntry &entry)
@@ -223,88 +577,6 @@ void TCustomArchiver::AppendEntry(TFileEntry &entry)
     m_header.DataEnd = std::int32_t(Position());
     ++m_header.ArchiveTotals.FileCount;
     ++m_header.SegmentTotals.FileCount;
-    WriteHeader();
-}
-
-void TCustomArchiver::AppendFile(TFileEntry &entry, QFile &source)
-{
-    Seek(m_header.DataEnd);
-    // Room for the entry and a first block, so that a file starts in the
-    // segment that holds its entry.
-    CheckSegmentRoom(kEntryFixedSize + entry.Name.size() + kBlockHeaderSize + qMin<qint64>(entry.Size, 1024) + 16,
-                     nullptr, 0);
-    entry.Segment = std::uint16_t(m_header.SegmentNumber);
-    entry.EntryOffset = std::int32_t(Position());
-    QByteArray bytes = serializeEntry(entry);
-    WriteAll(bytes.constData(), bytes.size());
-    m_segmentDataStart = Position();
-    if (EncryptsFiles())
-        entry.Flags |= efCrypted;
-    m_writingFile = true;
-
-    const int blockSize = m_header.BlockSize;
-    const bool compress = m_header.Flags & afCompressed;
-    std::uint8_t *in = m_buffer1.data();
-    std::uint8_t *out = m_buffer2.data();
-    const int capacity = BlockBufferSize();
-    qint64 remaining = entry.Size;
-    qint64 done = 0;
-    while (remaining > 0) {
-        const qint64 n = source.read(reinterpret_cast<char *>(in), qMin<qint64>(blockSize, remaining));
-        if (n < 0)
-            throw EArchiver(Msg(QStringLiteral("ReadError"), {source.fileName()}));
-        if (n == 0)
-            break; // the file became shorter meanwhile
-        int length = int(n);
-        const std::uint8_t *payloadIn = in;
-        bool compressed = false;
-        if (compress) {
-            int outLength = capacity;
-            if (!CompressBlock(in, length, out, outLength))
-                throw EArchiverCompress(Msg(QStringLiteral("CouldNotCompressBlock")));
-            compressed = outLength < length;
-            if (compressed) {
-                payloadIn = out;
-                length = outLength;
-            }
-        }
-        std::uint8_t *payload = const_cast<std::uint8_t *>(payloadIn);
-        const std::uint32_t check = BlockCheck(payload, std::size_t(length));
-        int stored = length;
-        if (entry.IsEncrypted()) {
-            EnsurePassword(true);
-            EncryptBlock(payload, length, stored);
-        }
-        CheckSegmentRoom(kBlockHeaderSize + stored, &entry, done);
-        std::uint8_t blockHeader[kBlockHeaderSize];
-        const std::int32_t storedLength = compressed ? stored : -stored;
-        for (int i = 0; i < 4; ++i) {
-            blockHeader[i] = std::uint8_t(std::uint32_t(storedLength) >> (8 * i));
-            blockHeader[4 + i] = std::uint8_t(check >> (8 * i));
-        }
-        WriteAll(blockHeader, kBlockHeaderSize);
-        WriteAll(payload, stored);
-        const qint64 occupied = qint64(stored) + kBlockHeaderSize;
-        entry.CompressedSize += std::int32_t(occupied);
-        entry.SegmentStoredSize += std::int32_t(occupied);
-        entry.SegmentSize += std::int32_t(n);
-        m_header.SegmentTotals.Size += double(n);
-        m_header.SegmentTotals.CompressedSize += double(occupied);
-        remaining -= n;
-        done += n;
-        ui().processEvents();
-    }
-    entry.Size = std::int32_t(done);
-    m_header.DataEnd = std::int32_t(Position());
-    entry.Flags |= efComplete;
-    Seek(entry.EntryOffset);
-    bytes = serializeEntry(entry);
-    WriteAll(bytes.constData(), bytes.size());
-    m_writingFile = false;
-    ++m_header.ArchiveTotals.FileCount;
-    ++m_header.SegmentTotals.FileCount;
-    m_header.ArchiveTotals.Size += double(entry.Size);
-    m_header.ArchiveTotals.CompressedSize += double(entry.CompressedSize);
     WriteHeader();
 }
 
@@ -325,7 +597,7 @@ void TCustomArchiver::CheckSegmentRoom(qint64 bytes, TFileEntry *file, qint64 so
     }
     if (end <= StreamSize())
         return; // no growth
-    const qint64 free = FreeSpace(ExtractFileDir(m_stream->fileName()));
+    const qint64 free = KnownFreeSpace(end - StreamSize());
     if (free >= 0 && free - 65536 < end - StreamSize())
         StartNextSegment(file, sourceDone);
 }
@@ -399,6 +671,13 @@ bool TCustomArchiver::AddDirectory(const QString &folder)
     Operation operation(*this, opAdd);
     if (IsReadOnly())
         throw EArchiver(Msg(QStringLiteral("ArchiveIsReadOnly")));
+    const bool complete = AddFolder(folder);
+    FlushAdditions();
+    return complete;
+}
+
+bool TCustomArchiver::AddFolder(const QString &folder)
+{
     QString base = folder;
     if (!base.isEmpty() && !isPathSeparator(base.back()))
         base += QLatin1Char('/');
@@ -425,11 +704,13 @@ bool TCustomArchiver::AddFolderContents(const QString &folder, bool &stopped)
     const QFileInfoList files =
         dir.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     const QString archive = QFileInfo(FileName()).absoluteFilePath();
+    const QString excluded = m_excludedFile.isEmpty() ? QString() : QFileInfo(m_excludedFile).absoluteFilePath();
     for (const QFileInfo &file : files) {
         if (file.isDir())
             continue;
         const QString path = joinPath(folder, file.fileName());
-        if (QFileInfo(path).absoluteFilePath() == archive || path == FileName())
+        const QString absolute = file.absoluteFilePath();
+        if (absolute == archive || path == FileName() || (!excluded.isEmpty() && absolute == excluded))
             continue; // never the archive itself
         found = true;
         if (!DoAddFile(path)) {

@@ -9,7 +9,8 @@ void TExtrMessages::AddKeys(QStringList &keys) const
          << QStringLiteral("BadKey") << QStringLiteral("ReplaceFile") << QStringLiteral("WithFile")
          << QStringLiteral("ConfirmFileOverwrite") << QStringLiteral("ExtractingFile")
          << QStringLiteral("LoadingArchiveContnent") << QStringLiteral("UncompressingSolidArchive")
-         << QStringLiteral("CheckingFile") << QStringLiteral("UnsafeName") << QStringLiteral("WriteError");
+         << QStringLiteral("CheckingFile") << QStringLiteral("UnsafeName") << QStringLiteral("WriteError")
+         << QStringLiteral("DamagedEntry") << QStringLiteral("DamagedTotals") << QStringLiteral("TrailingData");
 }
 
 } // namespace orvo

@@ -5,6 +5,7 @@
 #include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/SigningOptions.h"
 #include "platform/PathNames.h"
 #include "package/PackageBuilder.h"
 #include "package/UpdateScript.h"
@@ -28,6 +29,9 @@ int runBuild(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("dest"), QStringLiteral("destination folder or drive"), QStringLiteral("FOLDER")});
+    parser.addOption({QStringLiteral("sign"), QStringLiteral("sign the package with this secret key"),
+                      QStringLiteral("NAME.key")});
+    parser.addOption(kPassphraseFile);
     parseArguments(parser, args, 1, 1);
 
     const QString script = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
@@ -47,6 +51,14 @@ int runBuild(const QStringList &args)
 
     PackageBuilder builder(data);
     builder.SetUsesWorkspace(false);
+    if (parser.isSet(QStringLiteral("sign"))) {
+        if (!isArchiveDestination(destination))
+            throw UsageError(QStringLiteral("--sign needs a package: a copy to a drive makes none"));
+        // Read before the build: a wrong passphrase changes nothing.
+        builder.SetSigningKey(readSecretKeyFromCommandLine(parser.value(QStringLiteral("sign")), parser));
+    } else if (parser.isSet(kPassphraseFile)) {
+        throw UsageError(QStringLiteral("--passphrase-file goes with --sign"));
+    }
     const PackageBuild build = builder.build(loaded.Items, destination);
 
     if (!build.archiveMode) {
@@ -64,6 +76,8 @@ int runBuild(const QStringList &args)
     QString text = build.packageFile + QLatin1Char('\n');
     for (const TFileEntry &entry : entries)
         text += entryLine(entry);
+    if (!build.signedBy.isEmpty())
+        text += QStringLiteral("signed by key %1\n").arg(build.signedBy);
     out(text);
     return ExitOk;
 }

@@ -2,6 +2,7 @@
 
 #include "workspace/TD.h"
 #include "archive/ArchiveFileInfo.h"
+#include "archive/StagedArchive.h"
 #include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -12,12 +13,37 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace orvo::cli {
 
 namespace {
 
 const QCommandLineOption kPackageKey(QStringLiteral("package-key"),
                                      QStringLiteral("the password of the program's update packages"));
+const QCommandLineOption kThreads(QStringLiteral("threads"),
+                                  QStringLiteral("threads that work on the blocks (default: one per core)"),
+                                  QStringLiteral("N"));
+
+void setThreads(TArchiverRoot &a, const QCommandLineParser &parser)
+{
+    if (!parser.isSet(kThreads))
+        return;
+    bool ok = false;
+    const int threads = parser.value(kThreads).toInt(&ok);
+    if (!ok || threads < 1 || threads > 256)
+        throw UsageError(QStringLiteral("--threads takes a number from 1 to 256"));
+    a.SetThreads(threads);
+}
+
+// A header total as it reads: a damaged one (not a number, or no byte count
+// at all) says so instead of passing for a number.
+QString total(double value)
+{
+    if (!std::isfinite(value) || value < 0 || value > 9.0e15 || value != std::floor(value))
+        return QStringLiteral("(damaged: %1)").arg(value);
+    return QString::number(qint64(value));
+}
 
 // The archiver of the command line: an exact zlib level when one is given.
 class PackArchiver : public TArchiver {
@@ -101,6 +127,7 @@ int create(const QStringList &args)
     parser.addOption({QStringLiteral("no-encrypt"), QStringLiteral("store the files unencrypted")});
     parser.addOption({QStringLiteral("level"), QStringLiteral("zlib level 0-9"), QStringLiteral("N")});
     parser.addOption(kPackageKey);
+    parser.addOption(kThreads);
     parseArguments(parser, args, 2, -1);
     const QStringList positional = parser.positionalArguments();
     const QString archive = positional.front();
@@ -108,6 +135,7 @@ int create(const QStringList &args)
 
     PackArchiver a;
     setUp(a, archive);
+    setThreads(a, parser);
     if (parser.isSet(QStringLiteral("level"))) {
         bool ok = false;
         const int level = parser.value(QStringLiteral("level")).toInt(&ok);
@@ -142,11 +170,34 @@ int create(const QStringList &args)
         if (!QFileInfo::exists(input))
             throw Error(QStringLiteral("%1: no such file or folder").arg(input));
 
+    // The format's offsets are 32-bit: an archive that could pass 2 GiB is
+    // refused before anything is written.
+    const qint64 worstCase = kHeaderFixedSize + a.WorstCaseAddition(inputs);
+    if (worstCase > TCustomArchiver::kMaxArchiveSize)
+        throw Error(QStringLiteral("%1: these files could take up to %2 bytes in the archive, more than the 2147483647 "
+                                   "its format can address; split them into several archives")
+                        .arg(archive)
+                        .arg(worstCase));
+
     a.OnFileAdded = [](TCustomArchiver &, const TFileEntry &entry) {
         ui().status(QStringLiteral("added %1").arg(entry.Name));
     };
+    // Written under a temporary name beside the target, which it takes only
+    // when complete: no half-made archive is ever left under the name.
+    StagedArchive staged(archive);
+    a.SetFileName(staged.TemporaryPath());
     TArchiveTotals totals;
-    try {
+    {
+        struct Closes {
+            PackArchiver &a;
+            ~Closes()
+            {
+                try {
+                    a.Close();
+                } catch (...) {
+                }
+            }
+        } closes{a};
         a.Open();
         for (const QString &input : inputs) {
             if (QFileInfo(input).isDir())
@@ -156,19 +207,13 @@ int create(const QStringList &args)
         }
         totals = a.Header().ArchiveTotals;
         a.Close();
-    } catch (...) {
-        // No half-made archive is left behind.
-        try {
-            a.Close();
-        } catch (...) {
-        }
-        QFile::remove(archive);
-        throw;
     }
+    if (!staged.Commit(false))
+        throw Error(QStringLiteral("%1 could not be written: %2").arg(archive, QString::fromLocal8Bit(strerror(errno))));
     out(QStringLiteral("%1: %2 files, %3 bytes stored in %4 bytes\n")
             .arg(archive)
             .arg(totals.FileCount)
-            .arg(qint64(totals.Size))
+            .arg(total(totals.Size))
             .arg(QFileInfo(archive).size()));
     return ExitOk;
 }
@@ -195,10 +240,10 @@ int list(const QStringList &args)
     text += QStringLiteral("Flags:          %1 (%2)\n").arg(h.Flags).arg(flagNames(h.Flags));
     text += QStringLiteral("Files:          %1, %2 bytes, stored in %3 bytes\n")
                 .arg(h.ArchiveTotals.FileCount)
-                .arg(qint64(h.ArchiveTotals.Size))
-                .arg(qint64(h.ArchiveTotals.CompressedSize));
+                .arg(total(h.ArchiveTotals.Size), total(h.ArchiveTotals.CompressedSize));
     if (!h.Comment.isEmpty())
         text += QStringLiteral("Comment:        %1\n").arg(fromWindows1252(h.Comment));
+    text += QStringLiteral("Signature:      %1\n").arg(signatureLine(a.FileName()));
     text += QStringLiteral("\nFlags       Size     Stored  Date                 Name\n");
     for (const TFileEntry &e : entries)
         text += QStringLiteral("%1 %2 %3  %4  %5\n")
@@ -217,9 +262,11 @@ int extract(const QStringList &args)
     parser.addOption({QStringLiteral("password"), QStringLiteral("password of the files"), QStringLiteral("TEXT")});
     parser.addOption({QStringLiteral("restore-paths"), QStringLiteral("recreate the stored folders")});
     parser.addOption(kPackageKey);
+    parser.addOption(kThreads);
     parseArguments(parser, args, 2, 2);
     PackArchiver a;
     setUp(a, parser.positionalArguments().at(0));
+    setThreads(a, parser);
     if (!QFileInfo::exists(a.FileName()))
         throw Error(QStringLiteral("%1: no such archive").arg(a.FileName()));
     if (parser.isSet(QStringLiteral("restore-paths"))) {
@@ -246,9 +293,11 @@ int test(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("password"), QStringLiteral("password of the files"), QStringLiteral("TEXT")});
     parser.addOption(kPackageKey);
+    parser.addOption(kThreads);
     parseArguments(parser, args, 1, 1);
     PackArchiver a;
     setUp(a, parser.positionalArguments().front());
+    setThreads(a, parser);
     if (!QFileInfo::exists(a.FileName()))
         throw Error(QStringLiteral("%1: no such archive").arg(a.FileName()));
     setReadPassword(a, parser);
@@ -256,7 +305,7 @@ int test(const QStringList &args)
     const std::vector<TFileEntry> entries = a.ListFiles();
     a.CheckFiles();
     a.Close();
-    out(QStringLiteral("%1: %2 entries, all blocks sound\n").arg(a.FileName()).arg(entries.size()));
+    out(QStringLiteral("%1: %2 entries, every entry, block and total sound\n").arg(a.FileName()).arg(entries.size()));
     return ExitOk;
 }
 
@@ -277,7 +326,11 @@ int runPack(const QStringList &args)
         return extract(rest);
     if (action == QLatin1String("test"))
         return test(rest);
-    throw wrongAction(action, {"create", "list", "extract", "test"});
+    if (action == QLatin1String("sign"))
+        return packSign(rest);
+    if (action == QLatin1String("verify"))
+        return packVerify(rest);
+    throw wrongAction(action, {"create", "list", "extract", "test", "sign", "verify"});
 }
 
 } // namespace orvo::cli

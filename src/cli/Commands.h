@@ -20,8 +20,16 @@ int runCatalogue(const QStringList &args);
 int runSql(const QStringList &args);
 int runSchema(const QStringList &args);
 int runAlter(const QStringList &args);
+int runHistory(const QStringList &args);
 int runBuild(const QStringList &args);
 int runInstall(const QStringList &args);
 int runInstallReport(const QStringList &args);
+int runKeys(const QStringList &args);
+
+// The signature actions of "pack" (CmdPackSignature.cpp).
+int packSign(const QStringList &args);
+int packVerify(const QStringList &args);
+// The signature line of "pack list": none, or the key id (not checked).
+QString signatureLine(const QString &package);
 
 } // namespace orvo::cli

@@ -18,14 +18,26 @@ using namespace orvo::cli;
 namespace {
 
 const Command kCommands[] = {
-    {"pack", "create, list, extract or test an archive",
+    {"pack", "create, list, extract, test, sign or verify an archive",
      "usage: orvo pack create ARCHIVE [--password TEXT | --package-key | --no-encrypt] [--level 0-9] "
      "FILE_OR_FOLDER...\n"
      "       orvo pack list ARCHIVE\n"
      "       orvo pack extract ARCHIVE FOLDER [--password TEXT | --package-key] [--restore-paths]\n"
      "       orvo pack test ARCHIVE [--password TEXT | --package-key]\n"
-     "  --package-key: the password of the program's update packages",
+     "       orvo pack sign ARCHIVE NAME.key [--passphrase-file FILE]\n"
+     "       orvo pack verify ARCHIVE [--key NAME.pub]\n"
+     "  --package-key: the password of the program's update packages\n"
+     "  verify: against the trusted keys (orvo keys list) unless --key names one; exit 0 only for a\n"
+     "  signature that holds",
      runPack},
+    {"keys", "make signing keys; trust, list or untrust the keys of signed packages",
+     "usage: orvo keys generate NAME [--passphrase-file FILE | --no-passphrase]\n"
+     "       orvo keys trust NAME.pub\n"
+     "       orvo keys list\n"
+     "       orvo keys untrust KEY_ID\n"
+     "  generate writes NAME.key (secret, mode 0600) and NAME.pub, in minisign's forms;\n"
+     "  with a trusted key, only packages signed by a trusted key are installed",
+     runKeys},
     {"alias", "list, set or delete database aliases",
      "usage: orvo alias list | set NAME FILE | delete NAME | config", runAlias},
     {"catalogue", "create an alteration catalogue or a target database",
@@ -35,10 +47,16 @@ const Command kCommands[] = {
      runSchema},
     {"alter", "apply a catalogue's alterations to the companies' databases",
      "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]", runAlter},
+    {"history", "print the alterations applied to a database",
+     "usage: orvo history DATABASE\n"
+     "  one line per alteration per run: when, catalogue, Indice, table, alteration, action, ok or FAILED;\n"
+     "  under it the statements issued and, after \"! \", the errors met",
+     runHistory},
     {"build", "build an update package from an update script",
-     "usage: orvo build SCRIPT.upd [--dest FOLDER]\n"
+     "usage: orvo build SCRIPT.upd [--dest FOLDER] [--sign NAME.key [--passphrase-file FILE]]\n"
      "  FOLDER: where the package goes (default: Upd_Base in the program's folder);\n"
-     "  a drive such as D: copies the listed files to that drive instead",
+     "  a drive such as D: copies the listed files to that drive instead\n"
+     "  --sign: sign the package with the secret key as the build's last step",
      runBuild},
     {"install", "install an update package", "usage: orvo install PACKAGE.OrvoSUpd", runInstall},
     {"install-report", "install a report package", "usage: orvo install-report PACKAGE.orvor", runInstallReport},

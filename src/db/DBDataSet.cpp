@@ -134,22 +134,33 @@ bool TDBDataSet::InternalCanModify() const
     return false;
 }
 
+QString TDBDataSet::rowCondition(int column, const QVariant &value, QVariantList &binds) const
+{
+    const QString name = quoteSqlName(columns()[column].origin);
+    const QVariant stored = storageValue(value);
+    binds << stored;
+    if (columns()[column].type != ftDateTime || stored.isNull())
+        return name + QStringLiteral(" IS ?");
+    // The row may hold its date-time in another text form than the one
+    // written now ("T" for the blank, a date alone, fractions): the same
+    // instant is the same value.
+    binds << stored;
+    return QStringLiteral("(%1 IS ? OR julianday(%1) = julianday(?))").arg(name);
+}
+
 QString TDBDataSet::whereOfRow(const QVector<QVariant> &values, QVariantList &binds) const
 {
     QStringList conditions;
     if (!m_keyColumns.isEmpty()) {
-        for (int c : m_keyColumns) {
-            conditions << quoteSqlName(columns()[c].origin) + QStringLiteral(" IS ?");
-            binds << storageValue(values.value(c));
-        }
+        for (int c : m_keyColumns)
+            conditions << rowCondition(c, values.value(c), binds);
         return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     // No key among the columns: the row is found by all its old values.
     for (int c = 0; c < columns().size(); ++c) {
         if (columns()[c].origin.isEmpty() || columns()[c].type == ftBlob)
             continue;
-        conditions << quoteSqlName(columns()[c].origin) + QStringLiteral(" IS ?");
-        binds << storageValue(values.value(c));
+        conditions << rowCondition(c, values.value(c), binds);
     }
     if (conditions.isEmpty())
         throw EngineError(QStringLiteral("%1: não há como identificar o registro na tabela %2")

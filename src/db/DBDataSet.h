@@ -57,6 +57,8 @@ protected:
 
 private:
     QString whereOfRow(const QVector<QVariant> &values, QVariantList &binds) const;
+    // The condition that finds a row's column holding the value.
+    QString rowCondition(int column, const QVariant &value, QVariantList &binds) const;
     void execWrite(const QString &sql, const QVariantList &binds, qint64 *rowid = nullptr);
     void computeKey();
 

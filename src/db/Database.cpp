@@ -210,6 +210,34 @@ void TDatabase::Execute(const QString &statement)
     executeAccessStatement(db, statement);
 }
 
+void TDatabase::StartTransaction(ChangeKind kind)
+{
+    QSqlDatabase db = connection();
+    beginChange(db, kind);
+}
+
+void TDatabase::Commit()
+{
+    QSqlDatabase db = connection();
+    commitChange(db);
+}
+
+void TDatabase::Rollback()
+{
+    if (!m_connected)
+        return;
+    QSqlDatabase db = connection();
+    rollbackChange(db);
+}
+
+bool TDatabase::InTransaction() const
+{
+    if (!m_connected)
+        return false;
+    QSqlDatabase db = connection();
+    return changeInProgress(db);
+}
+
 void TDatabase::registerDataSet(TDataSet *dataSet)
 {
     if (!m_dataSets.contains(dataSet))

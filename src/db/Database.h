@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialect/ChangeTransaction.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -62,6 +64,15 @@ public:
     QSqlDatabase connection() const;
     // Runs a statement that returns no rows (Access dialect).
     void Execute(const QString &statement);
+
+    // The statements run from StartTransaction to Commit are one change, all
+    // or nothing (ChangeTransaction.h); Rollback undoes them. The change
+    // lives on the SQLite connection, which the session keeps while the
+    // database is closed and opened again.
+    void StartTransaction(ChangeKind kind = ChangeKind::Data);
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
 
     std::function<void(TDatabase &)> AfterConnect, BeforeDisconnect;
 

@@ -13,8 +13,6 @@ namespace orvo::db {
 
 namespace {
 
-const QString kDateTimeForm = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-
 QVariant integerValue(qint64 v)
 {
     if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
@@ -136,8 +134,9 @@ bool isTextType(TFieldType type)
 
 QString dateTimeText(const QDateTime &value)
 {
-    // The fields as given, never converted between time zones.
-    return value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
+    // The fields as given, never converted between time zones; a blank
+    // between day and time, as SQLite's date functions write them.
+    return value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
         + value.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -160,16 +159,19 @@ QDateTime dateTimeOfStored(const QVariant &stored)
         const qint64 msecs = qint64(std::llround((days - whole) * 86400.0)) * 1000;
         return QDateTime(QDate(1899, 12, 30).addDays(qint64(whole)), QTime(0, 0)).addMSecs(msecs);
     }
-    const QString text = stored.toString().trimmed();
-    for (const char *form : {"yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                             "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm", "yyyy-MM-dd HH:mm"}) {
-        QDateTime dt = QDateTime::fromString(text, QLatin1String(form));
-        if (dt.isValid())
-            return dt;
-    }
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (date.isValid())
-        return QDateTime(date, QTime(0, 0));
+    // "yyyy-MM-dd", then " HH:mm" or "THH:mm", ":ss", fractions of any
+    // length; a zone suffix (Z, +hh:mm) is left aside: the fields are taken
+    // as written.
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?\s*(?:Z|[+-]\d{2}:?\d{2})?$)"));
+    const QRegularExpressionMatch m = form.match(stored.toString().trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                     m.captured(7).isEmpty() ? 0 : (m.captured(7) + QStringLiteral("00")).left(3).toInt());
+    if (date.isValid() && time.isValid())
+        return QDateTime(date, time);
     return {};
 }
 

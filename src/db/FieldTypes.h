@@ -41,11 +41,14 @@ bool isIntegerValue(const QVariant &value);
 bool isNumericValue(const QVariant &value);
 bool isTextType(TFieldType type);
 
-// The one text form of stored date-times: "yyyy-MM-ddTHH:mm:ss".
+// The text form in which date-times are stored: "yyyy-MM-dd HH:mm:ss",
+// SQLite's own (what its date functions write and most tools use).
 QString dateTimeText(const QDateTime &value);
-// Reads a stored date-time: the stored form, the same with a blank instead of
-// the "T", a date alone, or a day count since 30 December 1899 (the Access
-// form). An invalid QDateTime when the text is none of these.
+// Reads a stored date-time: the stored form, the same with a "T" instead of
+// the blank (as this program stored them before, and as Qt writes them),
+// either with fractions of a second, a date alone, or a day count since 30
+// December 1899 (the Access form). An invalid QDateTime when the text is none
+// of these.
 QDateTime dateTimeOfStored(const QVariant &stored);
 
 // Converts a value to what a field of the given type holds (null stays null).

@@ -193,8 +193,9 @@ TDataSet::Fetched TQuery::InternalFetch()
     takeMasterValues();
     const QString ordered = OrderedSQL();
     const QList<SqlParameterRef> refs = m_orderBy.isEmpty() ? m_refs : findParameters(ordered);
-    const QString text = translateAccessQuery(withPlaceholders(ordered, refs));
-    return runSelect(text, valuesPerMention(refs), ordered, m_requestLive);
+    QVariantList bound;
+    const QString text = translateAccessQuery(withPlaceholdersAndDates(ordered, refs, valuesPerMention(refs), &bound));
+    return runSelect(text, bound, ordered, m_requestLive);
 }
 
 void TQuery::ExecSQL()

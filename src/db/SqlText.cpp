@@ -82,11 +82,46 @@ QString withPlaceholders(const QString &sql, const QList<SqlParameterRef> &param
     return out;
 }
 
+namespace {
+
+bool isDateValue(const QVariant &value)
+{
+    const int id = value.metaType().id();
+    return !value.isNull() && (id == QMetaType::QDateTime || id == QMetaType::QDate);
+}
+
+QString dateLiteral(const QVariant &value)
+{
+    return QLatin1Char('#') + dateTimeText(dateTimeOfStored(value)) + QLatin1Char('#');
+}
+
+} // namespace
+
+QString withPlaceholdersAndDates(const QString &sql, const QList<SqlParameterRef> &params, const QVariantList &values,
+                                 QVariantList *bound)
+{
+    QString out = sql;
+    QVariantList kept;
+    for (qsizetype k = params.size() - 1; k >= 0; --k) {
+        const QVariant value = values.value(k);
+        if (isDateValue(value)) {
+            out.replace(params[k].position, params[k].length, dateLiteral(value));
+        } else {
+            out.replace(params[k].position, params[k].length, QStringLiteral("?"));
+            kept.prepend(value);
+        }
+    }
+    *bound = kept;
+    return out;
+}
+
 QString withLiterals(const QString &sql, const QList<SqlParameterRef> &params, const QVariantList &values)
 {
     QString out = sql;
-    for (qsizetype k = params.size() - 1; k >= 0; --k)
-        out.replace(params[k].position, params[k].length, sqlLiteral(values.value(k)));
+    for (qsizetype k = params.size() - 1; k >= 0; --k) {
+        const QVariant value = values.value(k);
+        out.replace(params[k].position, params[k].length, isDateValue(value) ? dateLiteral(value) : sqlLiteral(value));
+    }
     return out;
 }
 

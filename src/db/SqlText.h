@@ -21,8 +21,16 @@ QList<SqlParameterRef> findParameters(const QString &sql);
 // The text with each parameter replaced by a positional "?".
 QString withPlaceholders(const QString &sql, const QList<SqlParameterRef> &params);
 
+// The same, except for the parameters whose value is a date-time (one value
+// per parameter, in order): they become an Access date literal
+// (#yyyy-MM-dd HH:mm:ss#), which the dialect compares as a date whatever
+// form the dates are stored in. The values left to bind go to 'bound'.
+QString withPlaceholdersAndDates(const QString &sql, const QList<SqlParameterRef> &params, const QVariantList &values,
+                                 QVariantList *bound);
+
 // The text with each parameter replaced by the literal of its value (one value
-// per parameter, in order), for statements run without bound parameters.
+// per parameter, in order), for statements run without bound parameters;
+// date-times become Access date literals, as above.
 QString withLiterals(const QString &sql, const QList<SqlParameterRef> &params, const QVariantList &values);
 
 // The first word of a text, lower-cased ("select", "update", ...), skipping

@@ -1,5 +1,7 @@
 #include "dialect/AccessLiterals.h"
 
+#include "dialect/AccessDateComparisons.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -59,12 +61,17 @@ QDateTime literalDateTime(const QString &inner)
 
 } // namespace
 
-QString translateAccessLiterals(const QString &text)
+QString storedDateTimeText(const QDateTime &when)
 {
+    return when.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QList<DateLiteral> findDateLiterals(const QString &text)
+{
+    QList<DateLiteral> found;
     if (!text.contains(QLatin1Char('#')))
-        return text;
-    QString out;
-    out.reserve(text.size());
+        return found;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -95,22 +102,23 @@ QString translateAccessLiterals(const QString &text)
             if (close > i + 1 && close - i <= 40) {
                 const QDateTime when = literalDateTime(text.mid(i + 1, close - i - 1));
                 if (when.isValid()) {
-                    out += QLatin1Char('\'') + when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\'');
+                    found.append({i, close + 1, when});
                     i = close + 1;
                     continue;
                 }
             }
         }
-        if (skipTo > i) {
-            skipTo = qMin(skipTo, n);
-            out += QStringView(text).mid(i, skipTo - i);
-            i = skipTo;
-        } else {
-            out += c;
-            ++i;
-        }
+        i = skipTo > i ? qMin(skipTo, n) : i + 1;
     }
-    return out;
+    return found;
+}
+
+QString translateAccessLiterals(const QString &text)
+{
+    const QList<DateLiteral> literals = findDateLiterals(text);
+    if (literals.isEmpty())
+        return text;
+    return rewriteDateComparisons(text, literals);
 }
 
 } // namespace orvo::db

@@ -220,6 +220,13 @@ void addColumn(QSqlDatabase &db, const AccessStatement &st)
     if (!columnName(t.columns, st.name).isEmpty())
         throw EngineError(QStringLiteral("O campo %1 já existe na tabela %2.").arg(st.name, t.table.name));
     const QString item = quoteName(st.name) + QLatin1Char(' ') + st.columnType;
+    if (isYesNoType(st.columnType)) {
+        // Never Null: the rows the table has read No, and so do rows
+        // inserted later without it.
+        run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3DEFAULT 0")
+                    .arg(quoteName(t.table.name), item, st.notNull ? QStringLiteral("NOT NULL ") : QString()));
+        return;
+    }
     if (isCounterType(st.columnType)) {
         // Numbered at once, so never empty; Not Null would refuse the
         // insertions the counter numbers just after.
@@ -390,7 +397,7 @@ QString emptyValueLiteral(const QString &declaredType)
     if (texts.contains(type))
         return text;
     if (dates.contains(type))
-        return QStringLiteral("'1899-12-30T00:00:00'");
+        return QStringLiteral("'1899-12-30 00:00:00'");
     if (binaries.contains(type))
         return QStringLiteral("X''");
     // Other words by SQLite's own affinity rules.

@@ -12,7 +12,7 @@ namespace orvo::db {
 void runSchemaChange(QSqlDatabase &db, const AccessStatement &statement);
 
 // The value a column of this declared type holds when nothing was given:
-// empty text, zero, false, the zero date-time 1899-12-30T00:00:00, or an
+// empty text, zero, false, the zero date-time 1899-12-30 00:00:00, or an
 // empty binary; as an SQL literal.
 QString emptyValueLiteral(const QString &declaredType);
 

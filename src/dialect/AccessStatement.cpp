@@ -132,6 +132,19 @@ bool createTable(const QString &text, const QList<SqlToken> &tokens, AccessState
     int depth = 0;
     bool itemStart = false;
     bool counterItem = false;
+    bool yesNoItem = false;
+    bool defaultGiven = false;
+    // A Yes/No column without a default reads No: " DEFAULT 0" at the end
+    // of its definition.
+    const auto endItem = [&](const SqlToken &end) {
+        if (yesNoItem && !defaultGiven) {
+            const QString added = QStringLiteral(" DEFAULT 0");
+            rewritten.insert(end.start + shift, added);
+            shift += added.size();
+        }
+        itemStart = true;
+        counterItem = yesNoItem = defaultGiven = false;
+    };
     while (c.has()) {
         const SqlToken &t = c.next();
         if (t.isSymbol('(')) {
@@ -139,15 +152,18 @@ bool createTable(const QString &text, const QList<SqlToken> &tokens, AccessState
             continue;
         }
         if (t.isSymbol(')')) {
+            if (depth == 1)
+                endItem(t);
             if (--depth == 0)
                 break;
             continue;
         }
         if (depth == 1 && t.isSymbol(',')) {
-            itemStart = true;
-            counterItem = false;
+            endItem(t);
             continue;
         }
+        if (depth == 1 && t.isWord(QLatin1StringView("DEFAULT")))
+            defaultGiven = true;
         // A counter gets its number just after its row is stored, so it
         // cannot be declared Not Null on SQLite; it is never left empty.
         if (depth == 1 && counterItem && t.isWord(QLatin1StringView("NOT")) && c.has()
@@ -164,6 +180,7 @@ bool createTable(const QString &text, const QList<SqlToken> &tokens, AccessState
                 st->counters << t.name();
                 counterItem = true;
             }
+            yesNoItem = isYesNoType(type.text);
             const QString declared = sqliteDeclaredType(type.text);
             if (declared != type.text) {
                 rewritten.replace(type.start + shift, type.end - type.start, declared);
@@ -278,6 +295,15 @@ bool drop(Cursor &c, AccessStatement *st)
 }
 
 } // namespace
+
+bool isYesNoType(const QString &accessType)
+{
+    const QString word = accessType.section(QLatin1Char('('), 0, 0).trimmed();
+    for (const char *yesNo : {"YesNo", "Bit", "Boolean", "Logical", "Logical1", "Bool"})
+        if (word.compare(QLatin1StringView(yesNo), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 QString sqliteDeclaredType(const QString &accessType)
 {

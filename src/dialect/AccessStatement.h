@@ -46,4 +46,8 @@ AccessStatement parseAccessStatement(const QString &text);
 // word for a keyword); every other word stays as written.
 QString sqliteDeclaredType(const QString &accessType);
 
+// Whether a type word is Access's Yes/No (YesNo, Bit, Logical, ...): a
+// column that is never Null and reads No (0) when nothing is given.
+bool isYesNoType(const QString &accessType);
+
 } // namespace orvo::db

@@ -1,6 +1,7 @@
 #include "dialect/TableRebuild.h"
 
 #include "dialect/EngineError.h"
+#include "dialect/ChangeTransaction.h"
 #include "dialect/SqlTokens.h"
 #include "dialect/SqliteSchema.h"
 
@@ -65,21 +66,24 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
 {
     sqlite3 *h = handle(db);
     const bool nested = sqlite3_get_autocommit(h) == 0;
-    const bool enforced = value(db, QStringLiteral("PRAGMA foreign_keys")).toInt() != 0;
+    const bool enforcing = value(db, QStringLiteral("PRAGMA foreign_keys")).toInt() != 0;
     // SQLite ignores the foreign_keys pragma inside a transaction, and with
     // enforcement on, dropping the old table would run the ON DELETE actions
-    // of the tables that refer to it.
-    if (nested && enforced)
+    // of the tables that refer to it. A change of the schema made of several
+    // statements sets the enforcement aside for its whole transaction; the
+    // references are then checked here as if it were on.
+    if (nested && enforcing)
         throw EngineError(QStringLiteral("A estrutura da tabela %1 não pode ser alterada dentro de uma transação.")
                               .arg(r.table));
+    const bool enforced = enforcing || foreignKeysSetAside(db);
     const QVariant legacy = value(db, QStringLiteral("PRAGMA legacy_alter_table"));
 
-    if (enforced)
+    if (enforcing)
         run(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
     try {
         run(db, nested ? QStringLiteral("SAVEPOINT ") + kSavepoint : QStringLiteral("BEGIN IMMEDIATE"));
     } catch (...) {
-        if (enforced)
+        if (enforcing)
             run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
         throw;
     }
@@ -180,14 +184,14 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
                 run(db, QStringLiteral("ROLLBACK"));
             }
             run(db, QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy.toInt()));
-            if (enforced)
+            if (enforcing)
                 run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
         } catch (const EngineError &) {
             // The first failure is the one to report.
         }
         throw;
     }
-    if (enforced)
+    if (enforcing)
         run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 

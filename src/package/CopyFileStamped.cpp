@@ -3,8 +3,10 @@
 #include "platform/PathNames.h"
 #include "ui/UserInterface.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <array>
 #include <cerrno>
@@ -22,6 +24,9 @@ constexpr std::size_t kCopyBlock = 2048;
 // Window messages get their turn at most this often (milliseconds), however
 // small the blocks.
 constexpr qint64 kRepaintInterval = 15;
+// The copy's temporary file beside its target; mkostemp fills in the X's.
+const QString kTemporaryPrefix = QStringLiteral(".orvo-copy-");
+const QString kTemporaryTemplate = kTemporaryPrefix + QStringLiteral("XXXXXX");
 
 class FileHandle {
 public:
@@ -171,13 +176,17 @@ bool CopyFileStamped(const QString &source, const QString &target)
     QString folder = ExtractFileDir(target);
     if (folder.isEmpty())
         folder = QStringLiteral(".");
+    removeCopyLeftovers(folder);
     TemporaryName temporary;
-    temporary.path = QFile::encodeName(joinPath(folder, QStringLiteral(".orvo-copy-XXXXXX")));
+    temporary.path = QFile::encodeName(joinPath(folder, kTemporaryTemplate));
     FileHandle out(::mkostemp(temporary.path.data(), O_CLOEXEC));
     if (!out.valid()) {
         temporary.path.clear();
         return false;
     }
+    // Held while the copy runs: tells removeCopyLeftovers of another program
+    // that this file is no leftover.
+    ::flock(out.get(), LOCK_EX | LOCK_NB);
     if (!copyContents(in.get(), out.get()) || ::fsync(out.get()) != 0)
         return false;
 
@@ -192,6 +201,28 @@ bool CopyFileStamped(const QString &source, const QString &target)
         return false;
     temporary.path.clear();
     return true;
+}
+
+void removeCopyLeftovers(const QString &folder)
+{
+    static const QRegularExpression leftover(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(kTemporaryPrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
+    const QStringList names = QDir(folder).entryList({kTemporaryPrefix + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!leftover.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(joinPath(folder, name));
+        FileHandle file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat opened {}, named {};
+        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        // A copy still running holds its file locked.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::lstat(path.constData(), &named) == 0 && sameFile(opened, named))
+            ::unlink(path.constData());
+    }
 }
 
 bool MoveFileStamped(const QString &source, const QString &target)

@@ -12,7 +12,9 @@ namespace orvo {
 // cannot be created or written (permissions, a read-only file system, a
 // running program) or on which another program holds a lock (fcntl or
 // flock). The source is read while no other program holds a write lock on
-// it. Window messages get their turn during long copies.
+// it. Window messages get their turn during long copies. Temporary files
+// of earlier copies into the same folder that were killed halfway are
+// removed first (removeCopyLeftovers).
 
 // True when the copy was made. False, with nothing changed, when source and
 // target name the same file, the source cannot be read, or the target is in
@@ -23,6 +25,11 @@ bool CopyFileStamped(const QString &source, const QString &target);
 // copy's result. When source and target name the same file the file is kept
 // where it is and the result is true: it is already at the target.
 bool MoveFileStamped(const QString &source, const QString &target);
+
+// Removes from a folder the temporary files of copies that never ended
+// (".orvo-copy-XXXXXX", left by a copy that was killed): those that no copy
+// running now holds. Links and folders of such names are left alone.
+void removeCopyLeftovers(const QString &folder);
 
 // Whether two paths name one existing file (same device and inode).
 bool isSameFile(const QString &a, const QString &b);

@@ -11,11 +11,36 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orvo {
 
 QString unpackFolder(const TOrvoDir &dir)
 {
     return dir.WinTemp() + QStringLiteral("/Orvo_Software_Update/");
+}
+
+QString prepareUnpackFolder(const TOrvoDir &dir)
+{
+    const QString u = unpackFolder(dir);
+    const QString folder = u.chopped(1); // without the trailing separator
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (!ForceDirectories(folder))
+            FailWith({QStringLiteral("Não foi possível criar a pasta ->"), folder});
+        if (::lstat(name.constData(), &st) != 0)
+            FailWith({QStringLiteral("Não foi possível criar a pasta ->"), folder});
+    }
+    if (S_ISLNK(st.st_mode))
+        FailWith({QStringLiteral("A pasta temporária de instalação é um link simbólico; remova-o antes de instalar ->"),
+                  folder});
+    if (!S_ISDIR(st.st_mode))
+        FailWith({QStringLiteral("A pasta temporária de instalação não é uma pasta ->"), folder});
+    if (st.st_uid != ::geteuid())
+        FailWith({QStringLiteral("A pasta temporária de instalação pertence a outro usuário ->"), folder});
+    return u;
 }
 
 QStringList loadTextLines(const QString &path)

@@ -14,6 +14,13 @@ class TOrvoDir;
 // the trailing separator).
 QString unpackFolder(const TOrvoDir &dir);
 
+// Makes the unpacking folder U ready for an installation and returns it. U
+// must be a real folder of the user's own: the installer deletes and
+// rewrites files there, so a symbolic link in its place (which would take
+// that to the link's target) or a folder of another user is refused with a
+// message (then the silent abort), and nothing is written.
+QString prepareUnpackFolder(const TOrvoDir &dir);
+
 // The lines of a text file, as the program has always read them: single-byte
 // text (UTF-8 when valid), split at CR LF, LF or CR, no empty line for a
 // final line break. A file that cannot be read raises orvo::Error with the

@@ -1,6 +1,7 @@
 #include "package/PackageBuilder.h"
 
 #include "workspace/TD.h"
+#include "archive/StagedArchive.h"
 #include "ui/CommonDialogs.h"
 #include "ui/OrvoError.h"
 #include "platform/PathNames.h"
@@ -11,6 +12,7 @@
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/ReplicateFile.h"
+#include "signing/PackageSignature.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -196,6 +198,10 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
                           item.Arquivo});
         }
         checkListedFilesStayApart(items);
+        // A folder in the package's place could never be replaced by it.
+        const QString package = joinPath(target, m_data.PackageName + kPackageExtension);
+        if (QFileInfo(package).isDir())
+            FailWith({QStringLiteral("Não foi possível substituir o pacote anterior ->"), package});
     } else {
         target = driveFolder(destination);
         if (target.isEmpty())
@@ -205,9 +211,9 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
     CompactReservation reserved(m_data);
     if (m_usesWorkspace)
         m_data.CloseWorkspace();
-    if (result.archiveMode)
+    if (result.archiveMode) {
         buildArchive(items, target, result);
-    else
+    } else
         copyToDrive(items, target, result);
     ShowMessage(QStringLiteral("Copia Terminada"));
     if (m_usesWorkspace)
@@ -222,30 +228,55 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
         FailWith({QStringLiteral("Não foi possível criar a pasta ->"), folder});
     result.packageFile = joinPath(folder, m_data.PackageName + kPackageExtension);
     compact.Close();
-    compact.SetFileName(result.packageFile);
-    // Every build writes a fresh package: adding to the old one would keep
-    // its entries.
-    if (QFileInfo::exists(result.packageFile) && !QFile::remove(result.packageFile))
-        FailWith({QStringLiteral("Não foi possível excluir o pacote anterior ->"), result.packageFile});
+    // The format's offsets are 32-bit: a package that could pass 2 GiB is
+    // refused before anything is written.
+    QStringList contents;
+    for (const ScriptItem &item : items)
+        contents << existingItem(item);
+    contents << m_data.ScriptFileName;
+    const qint64 worstCase = kHeaderFixedSize + compact.WorstCaseAddition(contents)
+        + TCustomArchiver::WorstCaseEntrySize(kVersionFile.size(), kVersionText.size(), compact.BlockSize(), true);
+    if (worstCase > TCustomArchiver::kMaxArchiveSize)
+        FailWith({QStringLiteral("O pacote pode passar de 2 GB, o máximo que o formato comporta ->"), result.packageFile,
+                  QStringLiteral("(até %1 bytes)").arg(worstCase)});
 
-    ClosesArchive closes(compact);
+    // Every build writes a fresh package, under a temporary name beside the
+    // old one, which it replaces only once complete: a refused, failed or
+    // killed build leaves the old package as it was.
+    StagedArchive staged(result.packageFile);
+    compact.SetFileName(staged.TemporaryPath());
+    compact.SetExcludedFile(result.packageFile);
     {
-        ScriptsLeftOut scriptsLeftOut(compact);
-        for (const ScriptItem &item : items) {
-            const QString path = existingItem(item);
-            ui().status(item.Arquivo);
-            compact.Open();
-            if (QFileInfo(path).isDir())
-                compact.AddDirectory(path);
-            else
-                compact.AddFile(path);
-            compact.Close();
+        ClosesArchive closes(compact);
+        {
+            ScriptsLeftOut scriptsLeftOut(compact);
+            for (const ScriptItem &item : items) {
+                const QString path = existingItem(item);
+                ui().status(item.Arquivo);
+                compact.Open();
+                if (QFileInfo(path).isDir())
+                    compact.AddDirectory(path);
+                else
+                    compact.AddFile(path);
+                compact.Close();
+            }
         }
+        compact.Open();
+        compact.AddFile(m_data.ScriptFileName);
+        compact.AddFile(writeVersionFile(m_data.Dir.WinTemp()));
+        compact.Close();
     }
-    compact.Open();
-    compact.AddFile(m_data.ScriptFileName);
-    compact.AddFile(writeVersionFile(m_data.Dir.WinTemp()));
-    compact.Close();
+    compact.SetExcludedFile(QString());
+    compact.SetFileName(result.packageFile);
+    // Signed before it takes the old package's place, so that no package
+    // under the name is ever unsigned when the build signs.
+    if (m_signingKey) {
+        ui().status(QStringLiteral("Assinando ") + result.packageFile);
+        signPackage(staged.TemporaryPath(), *m_signingKey);
+        result.signedBy = keyIdText(m_signingKey->id);
+    }
+    if (!staged.Commit(true))
+        FailWith({QStringLiteral("Não foi possível substituir o pacote anterior ->"), result.packageFile});
 }
 
 void PackageBuilder::copyToDrive(const ScriptItems &items, const QString &driveRoot, PackageBuild &result)

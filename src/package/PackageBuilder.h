@@ -1,9 +1,12 @@
 #pragma once
 
 #include "package/UpdateScript.h"
+#include "signing/SigningKeys.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace orvo {
 
@@ -14,6 +17,8 @@ struct PackageBuild {
     bool archiveMode = true;
     // Archive mode: the package written.
     QString packageFile;
+    // The id of the key that signed it; empty when unsigned.
+    QString signedBy;
     // Copy mode: the files written, replication copies included, and how
     // many listed files were not copied (each reported as it happened).
     QStringList copies;
@@ -38,8 +43,11 @@ struct PackageBuild {
 // ".upd" (the installer would not find it), a script without a valid
 // CompatedFileName, an unknown drive, a listed file or folder that does not
 // exist, a listed script (".upd"), a listed file that a later entry of the
-// same bare name would replace at installation, an old package that cannot
-// be deleted.
+// same bare name would replace at installation, a package that could pass
+// the format's 2 GiB.
+// The package is written under a temporary name beside the old one and
+// replaces it only when complete: a failed or killed build leaves the old
+// package as it was.
 // Scripts inside listed folders are left out: the installer would take the
 // first of them for the package's own script.
 class PackageBuilder {
@@ -49,6 +57,9 @@ public:
     // The window closes the workspace for the build and opens it again on
     // the script afterwards; the command line has no workspace.
     void SetUsesWorkspace(bool value) { m_usesWorkspace = value; }
+    // Signs the package with the key as the build's last step (archive
+    // mode; a copy to a drive makes no package).
+    void SetSigningKey(const SecretKey &key) { m_signingKey = key; }
 
     // The whole build, ending with the plain message "Copia Terminada".
     PackageBuild build(const ScriptItems &rows, const QString &destination);
@@ -59,6 +70,7 @@ private:
 
     TD &m_data;
     bool m_usesWorkspace = true;
+    std::optional<SecretKey> m_signingKey;
 };
 
 // Archive mode needs a destination of at least three characters.

@@ -5,6 +5,7 @@
 #include "ui/CommonDialogs.h"
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
+#include "platform/SiteLock.h"
 #include "package/ClosesArchive.h"
 #include "package/CompactExtractFile.h"
 #include "package/CompactReservation.h"
@@ -13,6 +14,7 @@
 #include "package/PathLevels.h"
 #include "package/ReplicateFile.h"
 #include "package/UpdateScript.h"
+#include "signing/PackageTrustCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +92,21 @@ void makeRunnable(const QString &program)
     if (permissions & QFileDevice::ReadOther)
         permissions |= QFileDevice::ExeOther;
     QFile::setPermissions(program, permissions);
+}
+
+// The names a script gives the installer for its own folders are bare names:
+// the catalogue DataBaseUpdate (a file in Upd_Base/Scripts), each item's
+// file name and, for an item to replicate, the name of its folder.
+void checkScriptNames(const UpdateScript &script)
+{
+    if (!script.DataBaseUpdate.isEmpty() && !isBareFileName(script.DataBaseUpdate))
+        FailWith({QStringLiteral("Nome de catálogo inválido no script (DataBaseUpdate) ->"), script.DataBaseUpdate});
+    for (const ScriptItem &item : script.Items) {
+        const QString folder = LastPathElement(StripPathLevels(item.Arquivo, 1));
+        if (!isBareFileName(ExtractFileName(item.Arquivo))
+            || (item.Replicar == QLatin1String("S") && (folder == QLatin1String(".") || folder == QLatin1String(".."))))
+            FailWith({QStringLiteral("Nome de arquivo inválido no script ->"), item.Arquivo});
+    }
 }
 
 } // namespace
@@ -176,12 +193,22 @@ void PackageInstaller::install(const QString &package)
     m_result = PackageInstallation();
     m_progress = InstallProgress();
     m_result.package = package;
+    // Another installation or alteration run at this site is refused
+    // before anything is unpacked; the alteration run below shares the lock.
+    SiteLock site(m_data.Dir.ApDir());
     CompactReservation reserved(m_data);
     // Opening a missing archive would create an empty one at that path.
     if (!QFileInfo(package).isFile())
         FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
 
-    prepareUnpackFolder();
+    m_result.unpackFolder = prepareUnpackFolder(m_data.Dir);
+    // Whether the package may be installed here, before anything of it is
+    // unpacked; what was checked is what is read below.
+    const TrustedPackage trusted = checkPackageTrust(package, m_result.unpackFolder);
+    m_result.signature = trusted.signature();
+    m_source = trusted.path();
+    removeEarlierControlFiles(m_result.unpackFolder);
+
     extractVersion();
     const UpdateScript script = extractScript();
     extractApplicationFiles(script);
@@ -194,22 +221,11 @@ void PackageInstaller::install(const QString &package)
     finish();
 }
 
-void PackageInstaller::prepareUnpackFolder()
-{
-    // The unpacking folder, without the control files of an earlier
-    // installation.
-    const QString u = unpackFolder(m_data.Dir);
-    m_result.unpackFolder = u;
-    if (!ForceDirectories(u))
-        FailWith({QStringLiteral("Não foi possível criar a pasta ->"), u});
-    removeEarlierControlFiles(u);
-}
-
 void PackageInstaller::extractVersion()
 {
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(m_result.package, m_result.unpackFolder);
+    extractPass(m_source, m_result.unpackFolder);
     checkVersion();
 }
 
@@ -219,9 +235,9 @@ UpdateScript PackageInstaller::extractScript()
     ScriptEntryName.clear();
     m_data.ScriptExtracted = false;
     m_data.ExtractingAppFiles = false;
-    extractPass(m_result.package, m_result.unpackFolder);
+    extractPass(m_source, m_result.unpackFolder);
 
-    // The script names the application.
+    // The script names the application and the installer's own folders.
     setStatus(QStringLiteral("Extraindo Arquivos do aplicativo"));
     if (ScriptEntryName.isEmpty())
         FailWith({QStringLiteral("Script de atualização (.upd) não encontrado no pacote"), m_result.package});
@@ -229,6 +245,7 @@ UpdateScript PackageInstaller::extractScript()
     UpdateScript script = UpdateScript::load(m_result.scriptFile);
     if (!isApplicationName(script.Aplicativo))
         FailWith({QStringLiteral("Nome de aplicativo inválido no script (Aplicativo) ->"), script.Aplicativo});
+    checkScriptNames(script);
     return script;
 }
 
@@ -239,7 +256,7 @@ void PackageInstaller::extractApplicationFiles(const UpdateScript &script)
     prepareApplicationFolder(a);
     m_progress.itemsTotal = int(script.Items.size());
     m_data.ExtractingAppFiles = true;
-    extractPass(m_result.package, a);
+    extractPass(m_source, a);
 }
 
 void PackageInstaller::findInstallationFolders(const UpdateScript &script)
@@ -266,6 +283,9 @@ void PackageInstaller::findInstallationFolders(const UpdateScript &script)
         b = QStringLiteral("/"); // E two levels below the root
     m_result.baseFolder = b;
     m_result.scriptsFolder = m_data.Dir.ApDir() + QStringLiteral("/Upd_Base/Scripts");
+    // Copies of an earlier installation that was killed halfway.
+    removeCopyLeftovers(b);
+    removeCopyLeftovers(m_result.scriptsFolder);
     reportProgress();
 }
 

@@ -2,6 +2,7 @@
 
 #include "package/ReportPackageInstaller.h"
 #include "package/UpdateScript.h"
+#include "signing/PackageSignature.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,7 @@ struct PlacedFile {
 // The folders of one installation and what it did.
 struct PackageInstallation {
     QString package;
+    PackageSignature signature; // what the package's signature showed
     QString unpackFolder;      // U
     QString applicationFolder; // A
     QString scriptFile;        // S, the package's update script unpacked into U
@@ -60,14 +62,16 @@ struct PackageInstallation {
 // customer site through the data module's archive component Compact. The
 // installer window TAtArquivos and `orvo install` both run it.
 //
-// install goes through these steps, each a function below:
-// - prepareUnpackFolder: the unpacking folder U (WinTemp/
-//   Orvo_Software_Update/), without the control files an earlier
-//   installation left there, so that every check sees this package only.
+// install holds the site (SiteLock), empties the unpacking folder U
+// (WinTemp/Orvo_Software_Update/) of what an earlier installation left there
+// and checks the package's signature against the keys this computer trusts
+// (checkPackageTrust), before anything is unpacked; then it goes through
+// these steps, each a function below:
 // - extractVersion: the version file "Dados.ver" into U (one extraction
 //   pass, filtered by CompactExtractFile); it must read "1.4".
 // - extractScript: the update script into U (a second pass); its Aplicativo
-//   names the application.
+//   names the application, and the names it gives for the installer's own
+//   folders must be bare names.
 // - extractApplicationFiles: every other file into the application folder A
 //   (U + Aplicativo), emptied first (a third pass).
 // - findInstallationFolders: the configuration file C (WinDir/
@@ -110,7 +114,6 @@ public:
     const InstallProgress &progress() const { return m_progress; }
 
 private:
-    void prepareUnpackFolder();
     void extractVersion();
     UpdateScript extractScript();
     void extractApplicationFiles(const UpdateScript &script);
@@ -131,6 +134,9 @@ private:
     void moveFile(const QString &source, const QString &target);
 
     TD &m_data;
+    // The file the passes read: the package, or the copy its signature was
+    // checked on.
+    QString m_source;
     PackageInstallation m_result;
     InstallProgress m_progress;
 };

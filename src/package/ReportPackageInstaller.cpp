@@ -5,6 +5,7 @@
 #include "ui/CommonDialogs.h"
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
+#include "platform/SiteLock.h"
 #include "package/ClosesArchive.h"
 #include "package/CopyFileStamped.h"
 #include "package/InstallFolders.h"
@@ -62,13 +63,15 @@ ReportInstallation InstallReportPackage(TD &data, const QString &package)
 {
     ReportInstallation result;
     result.package = package;
+    // One installation at a time per site (shared when a package
+    // installation installs its report packages).
+    SiteLock site(data.Dir.ApDir());
     // Opening a missing archive would create an empty one at that path.
     if (!QFileInfo(package).isFile())
         FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
 
     // 1. Unpack into U, noting the files this package put at its top level.
-    const QString u = unpackFolder(data.Dir);
-    ForceDirectories(u);
+    const QString u = prepareUnpackFolder(data.Dir);
     removeFileIgnoringCase(u, kDescriptionFile);
     QSet<QString> unpacked;
     {

@@ -7,12 +7,16 @@
 #include "ui/EventGuard.h"
 #include "ui/OrvoDisable.h"
 #include "package/ScriptEditorGlyphs.h"
+#include "signing/SigningSettings.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -78,6 +82,18 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     CbDestino->setMinimumWidth(380);
     Label1->setBuddy(CbDestino);
 
+    LChave = new QLabel(QStringLiteral("Assinar com"), this);
+    LChave->setObjectName(QStringLiteral("LChave"));
+    EdChave = new QLineEdit(this);
+    EdChave->setObjectName(QStringLiteral("EdChave"));
+    EdChave->setPlaceholderText(QStringLiteral("chave secreta (.key); vazio: pacote sem assinatura"));
+    EdChave->setToolTip(QStringLiteral("Chave com que \"Copiar\" assina o pacote"));
+    LChave->setBuddy(EdChave);
+    BChave = new QToolButton(this);
+    BChave->setObjectName(QStringLiteral("BChave"));
+    BChave->setText(QStringLiteral("..."));
+    BChave->setToolTip(QStringLiteral("Escolher a chave secreta"));
+
     Arquivos = new QTableWidget(1, ColumnCount, this);
     Arquivos->setObjectName(QStringLiteral("Arquivos"));
     Arquivos->verticalHeader()->hide(); // no fixed column
@@ -103,11 +119,16 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     buttons->addWidget(BAddList);
     buttons->addWidget(BSalva);
     buttons->addStretch();
-    auto *destination = new QHBoxLayout;
-    destination->addWidget(Label1);
-    destination->addWidget(CbDestino, 1);
+    // The destination, and below it the signing key, in one column.
+    auto *fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(CbDestino, 0, 1, 1, 2);
+    fields->addWidget(LChave, 1, 0);
+    fields->addWidget(EdChave, 1, 1);
+    fields->addWidget(BChave, 1, 2);
+    fields->setColumnStretch(1, 1);
     auto *right = new QVBoxLayout;
-    right->addLayout(destination);
+    right->addLayout(fields);
     right->addWidget(Arquivos, 1);
     auto *main = new QHBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
@@ -117,6 +138,8 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     connect(BCopiar, &QToolButton::clicked, this, guard([this](auto &&...) { BCopiarClick(); }));
     connect(BAddList, &QToolButton::clicked, this, guard([this](auto &&...) { BAddListClick(); }));
     connect(BSalva, &QToolButton::clicked, this, guard([this](auto &&...) { BSalvaClick(); }));
+    connect(BChave, &QToolButton::clicked, this, guard([this](auto &&...) { BChaveClick(); }));
+    connect(EdChave, &QLineEdit::editingFinished, this, guard([this] { EdChaveEditingFinished(); }));
     connect(Arquivos, &QTableWidget::cellChanged, this,
             guard([this](int row, int column) { ArquivosCellChanged(row, column); }));
 
@@ -137,6 +160,28 @@ void TGerarArquivos::FormCreate()
     OrvoDisable({BCopiar, BAddList}, true);
     Arquivos->setHorizontalHeaderLabels(
         {QStringLiteral("Arquivo"), QStringLiteral("Replicar"), QStringLiteral("TmpData"), QStringLiteral("DllDir")});
+    EdChave->setText(SigningSettings::secretKeyFile());
+}
+
+void TGerarArquivos::BChaveClick()
+{
+    OpenFileRequest request;
+    request.title = QStringLiteral("Chave secreta de assinatura");
+    request.initialFolder = QFileInfo(EdChave->text()).absolutePath();
+    request.filters = {{QStringLiteral("Chave secreta (*.key)"), QStringLiteral("*.key")},
+                       {QStringLiteral("Todos os arquivos (*)"), QStringLiteral("*")}};
+    const std::optional<QString> chosen = ui().chooseOpenFile(request);
+    if (!chosen)
+        return;
+    EdChave->setText(*chosen);
+    EdChaveEditingFinished();
+}
+
+void TGerarArquivos::EdChaveEditingFinished()
+{
+    const QString path = EdChave->text().trimmed();
+    if (path != SigningSettings::secretKeyFile())
+        SigningSettings::setSecretKeyFile(path);
 }
 
 QString TGerarArquivos::cell(int row, int column) const
@@ -244,7 +289,7 @@ void TGerarArquivos::BCopiarClick()
         return;
     // The copy lets window messages run: no second build meanwhile, and a
     // close waits for the build's end.
-    const DisabledWhile busy({BCopiar, BAddList, BSalva});
+    const DisabledWhile busy({BCopiar, BAddList, BSalva, BChave, EdChave});
     struct Building {
         TGerarArquivos &window;
         explicit Building(TGerarArquivos &w) : window(w) { window.m_building = true; }
@@ -259,6 +304,11 @@ void TGerarArquivos::BCopiarClick()
         }
     } building(*this);
     PackageBuilder builder(*D);
+    // The key is read before anything is built: a wrong passphrase leaves
+    // the old package as it was.
+    const QString key = EdChave->text().trimmed();
+    if (!key.isEmpty() && isArchiveDestination(CbDestino->currentText()))
+        builder.SetSigningKey(loadSecretKeyAsking(key));
     m_lastBuild = builder.build(rows(), CbDestino->currentText());
 }
 

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QTableWidget;
 class QToolButton;
 
@@ -34,6 +35,12 @@ public:
     QToolButton *BCopiar = nullptr;
     QToolButton *BAddList = nullptr;
     QToolButton *BSalva = nullptr;
+    // The signing key: a secret key file (NAME.key) with which "Copiar"
+    // signs the package it builds; empty, packages are not signed. Kept in
+    // the program's settings.
+    QLabel *LChave = nullptr; // "Assinar com"
+    QLineEdit *EdChave = nullptr;
+    QToolButton *BChave = nullptr;
 
     // Ties the disk information of the data module to the program's drive,
     // enables "Copiar" and "Arquivo", writes the column titles.
@@ -49,8 +56,14 @@ public:
     void BAddListClick();
     // "Salvar": writes the rows into the current script.
     void BSalvaClick();
-    // "Copiar": builds the package (or copies the files to a drive).
+    // "Copiar": builds the package (or copies the files to a drive); with a
+    // signing key, asks for its passphrase first when it has one and signs
+    // the package as the build's last step.
     void BCopiarClick();
+    // The signing key's "...": chooses a secret key file.
+    void BChaveClick();
+    // Keeps the signing key typed or chosen in the settings.
+    void EdChaveEditingFinished();
 
     // Wide enough for the four columns.
     QSize sizeHint() const override;

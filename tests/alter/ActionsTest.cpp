@@ -59,12 +59,15 @@ TEST_F(Actions, LookUpsAndFailuresOfSingleActions)
             {{.alteracao = "Xyz", .codAcao = 4, .tipo = 3}, "", "Campo Não encontradoXyz\r", false},
             {{.alteracao = "Xyz/Abc", .codAcao = 8}, "", "Campo não encontrado Xyz\r", false},
             // The new column exists and there is no TmpNewField: the copy
-            // fails and the old column stays.
+            // fails and the old column stays. Each error line is followed
+            // by the database's own reason.
             {{.alteracao = "Nome/Cod", .codAcao = 8, .tipo = 3},
              "Update clientes Set TmpNewField = Nome\r",
-             "Erro Executando Consulta Update clientes Set TmpNewField = Nome\r", false},
+             "Erro Executando Consulta Update clientes Set TmpNewField = Nome\rno such column: TmpNewField\r", false},
             {{.alteracao = "NaoExiste", .codAcao = 15}, "ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r",
-             "Erro Executando Consulta ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r", false},
+             "Erro Executando Consulta ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r"
+             "A restrição NaoExiste não existe na tabela Clientes.\r",
+             false},
             // A table code the catalogue does not know names no table: the
             // column of the table looked up before is left alone.
             {{.codTabela = 9, .alteracao = "Nome", .codAcao = 7}, "", "Tabela Não Encontrada \r", false},
@@ -72,10 +75,11 @@ TEST_F(Actions, LookUpsAndFailuresOfSingleActions)
             // statements fail and are recorded, the run goes on.
             {{.codTabela = 2, .alteracao = "Campo", .tamanho = 10},
              "ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\r",
-             "Erro Executando Consulta ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\r", false},
+             "Erro Executando Consulta ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\rA tabela Inexistente não existe.\r",
+             false},
             {{.codTabela = 2, .alteracao = "Campo", .codAcao = 11}, "CREATE INDEX Campo ON Inexistente(Campo)\r",
              "Campo Não existe para criar indice Campo\r"
-             "Erro Executando Consulta CREATE INDEX Campo ON Inexistente(Campo)\r",
+             "Erro Executando Consulta CREATE INDEX Campo ON Inexistente(Campo)\rA tabela Inexistente não existe.\r",
              false},
             // A type code TipoDados does not hold: nothing is executed.
             {{.alteracao = "Novo", .tipo = 99, .tamanho = 10}, "",
@@ -118,7 +122,7 @@ TEST_F(Actions, CreateTableMarksOnlyWhatItCreated)
             // their own.
             {{.codTabela = 1, .alteracao = "Dupla", .codAcao = 1},
              "Create Table Dupla (Cod  Integer,\rCod  Integer)\r",
-             "Erro Executando Consulta Create Table Dupla (Cod  Integer,\rCod  Integer)\r", false},
+             "Erro Executando Consulta Create Table Dupla (Cod  Integer,\rCod  Integer)\rduplicate column name: Cod\r", false},
             // A column of unknown type: the table is not created.
             {{.codTabela = 2, .alteracao = "Tipada", .codAcao = 1}, "",
              "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r", false},
@@ -126,16 +130,16 @@ TEST_F(Actions, CreateTableMarksOnlyWhatItCreated)
             {{.codTabela = 3, .alteracao = "Nova", .codAcao = 1}, "Create Table Nova (Cod  Integer Not Null)\r", "",
              true},
             {{.codTabela = 1, .alteracao = "Cod", .tipo = 1}, "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
-             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\r", false},
+             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\rA tabela Dupla não existe.\r", false},
             {{.codTabela = 1, .alteracao = "Cod", .tipo = 1}, "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
-             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\r", false},
+             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\rA tabela Dupla não existe.\r", false},
             {{.codTabela = 2, .alteracao = "Preco", .tipo = 42}, "",
              "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r", false},
             {{.codTabela = 3, .alteracao = "Cod", .tipo = 1, .requerido = true}, "", "", true},
             {{.codTabela = 3, .alteracao = "Velha", .tipo = 1, .data = antiga}, "", "", false},
         });
     EXPECT_EQ(rows(target, QStringLiteral("Select name From sqlite_master Where type = 'table' Order By name")),
-              QStringList({"Nova", "OrvoDataBaseUpdate"}));
+              QStringList({"Nova", "OrvoDataBaseHistory", "OrvoDataBaseUpdate"}));
 }
 
 TEST_F(Actions, RetypeNeverLosesValues)
@@ -182,8 +186,9 @@ TEST_F(Actions, RetypeNeverLosesValues)
                    "ALTER TABLE Vazia ADD COLUMN Cod  Long\r"
                    "Update Vazia Set Cod = TmpNewField\r"
                    "ALTER TABLE Vazia DROP COLUMN TmpNewField\r",
-             "Erro Executando Consulta " + dropTmp + "\rErro Executando Consulta " + dropCod
-                 + "\rErro Executando Consulta " + dropCod + "\r",
+             "Erro Executando Consulta " + dropTmp + "\rO índice TmpNewField não existe na tabela Vazia.\r"
+                 "Erro Executando Consulta " + dropCod + "\rO índice Cod não existe na tabela Vazia.\r"
+                 "Erro Executando Consulta " + dropCod + "\rO índice Cod não existe na tabela Vazia.\r",
              true},
             // The key is made once the values are back.
             {{.codTabela = 3, .alteracao = "Cod", .codAcao = 4, .tipo = 3, .chave = true},
@@ -196,18 +201,19 @@ TEST_F(Actions, RetypeNeverLosesValues)
              "Update Chave Set Cod = TmpNewField\r"
              "ALTER TABLE Chave add CONSTRAINT CodPKey PRIMARY KEY (Cod)\r"
              "ALTER TABLE Chave DROP COLUMN TmpNewField\r",
-             "Erro Executando Consulta Drop Index Cod On Chave\r", true},
-            // The drop is refused: the copy goes, the table is as it was.
+             "Erro Executando Consulta Drop Index Cod On Chave\rO índice Cod não existe na tabela Chave.\r", true},
+            // The drop is refused: the alteration is undone, the table is
+            // as it was.
             {{.codTabela = 4, .alteracao = "CodPai", .codAcao = 4, .tipo = 2, .tamanho = 10},
              "ALTER TABLE Filho ADD COLUMN TmpNewField Text(255)\r"
              "Update Filho Set TmpNewField = CodPai\r"
              "Drop Index CodPai On Filho\r"
              "Drop Index CodPai On Filho\r"
-             "ALTER TABLE Filho DROP COLUMN CodPai\r"
-             "ALTER TABLE Filho DROP COLUMN TmpNewField\r",
-             "Erro Executando Consulta Drop Index CodPai On Filho\r"
-             "Erro Executando Consulta Drop Index CodPai On Filho\r"
+             "ALTER TABLE Filho DROP COLUMN CodPai\r",
+             "Erro Executando Consulta Drop Index CodPai On Filho\rO índice CodPai não existe na tabela Filho.\r"
+             "Erro Executando Consulta Drop Index CodPai On Filho\rO índice CodPai não existe na tabela Filho.\r"
              "Erro Executando Consulta ALTER TABLE Filho DROP COLUMN CodPai\r"
+             "O campo CodPai faz parte da chave estrangeira FilhoPaiCodPai da tabela Filho e não pode ser excluído.\r"
              "Erro apagando campo CodPai\r",
              false},
         });
@@ -223,59 +229,49 @@ TEST_F(Actions, RetypeNeverLosesValues)
 
 // A column that cannot be dropped (a foreign key uses it) keeps the index
 // that was dropped before the attempt: the drop, the retype and the rename
-// fail and leave the table as it was.
-TEST_F(Actions, RefusedColumnDropKeepsTheIndex)
+// fail and their undoing leaves the table as it was. So does an index made
+// again over an existing one when the new one is refused (a unique index
+// over repeated values).
+TEST_F(Actions, RefusedChangesLeaveTheTableAsItWas)
 {
     const QString target = makeTarget(
         QStringLiteral("empresa.db"),
-        {QStringLiteral("Create Table Clientes (Cod  Long Not Null, Constraint CodPKey Primary Key (Cod))"),
-         QStringLiteral("Insert Into Clientes Values (1)"),
+        {QStringLiteral("Create Table Clientes (Cod  Long Not Null, Nome  Text(10), Constraint CodPKey Primary Key (Cod))"),
+         QStringLiteral("Insert Into Clientes Values (1, 'Ana')"),
+         QStringLiteral("Insert Into Clientes Values (2, 'Ana')"),
+         QStringLiteral("CREATE INDEX Nome ON Clientes(Nome)"),
          QStringLiteral("Create Table Pedidos (Num  Long, CodCliente  Long)"),
          QStringLiteral("Insert Into Pedidos Values (10, 1)"),
          QStringLiteral("CREATE unique INDEX CodCliente ON Pedidos(CodCliente)"),
          QStringLiteral("Alter Table Pedidos Add CONSTRAINT PedidosClientesCodCliente FOREIGN KEY (CodCliente) "
                         "REFERENCES Clientes(Cod)")},
         QStringLiteral("Empresa"));
-    const QString schema = QStringLiteral("Select name, sql From sqlite_master Where tbl_name = 'Pedidos' Order By name");
+    const QString schema =
+        QStringLiteral("Select name, sql From sqlite_master Where name <> 'OrvoDataBaseHistory' Order By name");
     const QStringList before = rows(target, schema);
     const QString drop = QStringLiteral("Drop Index CodCliente On Pedidos\r");
     const QString dropColumn = QStringLiteral("ALTER TABLE Pedidos DROP COLUMN CodCliente\r");
-    const QString restore = QStringLiteral("CREATE unique INDEX CodCliente ON Pedidos(CodCliente)\r");
     const QString copy = QStringLiteral("ALTER TABLE Pedidos ADD COLUMN TmpNewField Text(255)\r"
                                         "Update Pedidos Set TmpNewField = CodCliente\r");
-    const QString dropTmp = QStringLiteral("ALTER TABLE Pedidos DROP COLUMN TmpNewField\r");
     const QString erro = QStringLiteral("Erro Executando Consulta ");
-    runCases({QStringLiteral("Pedidos")},
+    const QString refused = QStringLiteral("O campo CodCliente faz parte da chave estrangeira PedidosClientesCodCliente "
+                                           "da tabela Pedidos e não pode ser excluído.\r");
+    const QString noIndex = QStringLiteral("O índice CodCliente não existe na tabela Pedidos.\r");
+    const QString unique = QStringLiteral("CREATE unique INDEX Nome ON Clientes(Nome)\r");
+    runCases({QStringLiteral("Pedidos"), QStringLiteral("Clientes")},
              {
-                 {{.alteracao = "CodCliente", .codAcao = 7}, drop + dropColumn + restore, erro + dropColumn, false},
-                 {{.alteracao = "CodCliente", .codAcao = 4, .tamanho = 10},
-                  copy + drop + drop + dropColumn + restore + dropTmp,
-                  erro + drop + erro + dropColumn + "Erro apagando campo CodCliente\r", false},
-                 {{.alteracao = "CodCliente/Cliente", .codAcao = 8, .tipo = 3}, copy + drop + dropColumn + restore + dropTmp,
-                  erro + dropColumn, false},
+                 {{.alteracao = "CodCliente", .codAcao = 7}, drop + dropColumn, erro + dropColumn + refused, false},
+                 {{.alteracao = "CodCliente", .codAcao = 4, .tamanho = 10}, copy + drop + drop + dropColumn,
+                  erro + drop + noIndex + erro + dropColumn + refused + "Erro apagando campo CodCliente\r", false},
+                 {{.alteracao = "CodCliente/Cliente", .codAcao = 8, .tipo = 3}, copy + drop + dropColumn,
+                  erro + dropColumn + refused, false},
+                 {{.codTabela = 2, .alteracao = "Nome", .codAcao = 14}, "DROP INDEX Nome ON Clientes\r" + unique,
+                  erro + unique + "A tabela Clientes tem valores repetidos em Nome; o índice único Nome não pode ser "
+                                  "criado.\r",
+                  false},
              });
     EXPECT_EQ(rows(target, schema), before);
     EXPECT_EQ(rows(target, QStringLiteral("Select * From Pedidos")), QStringList({"10|1"}));
-}
-
-// An index made again over an existing one: when the new one is refused
-// (a unique index over repeated values), the old one comes back.
-TEST_F(Actions, RefusedIndexKeepsTheOneItReplaces)
-{
-    const QString target = makeTarget(QStringLiteral("empresa.db"),
-                                      {QStringLiteral("Create Table Clientes (Cod  Long, Nome  Text(10))"),
-                                       QStringLiteral("Insert Into Clientes Values (1, 'Ana')"),
-                                       QStringLiteral("Insert Into Clientes Values (2, 'Ana')"),
-                                       QStringLiteral("CREATE INDEX Nome ON Clientes(Nome)")},
-                                      QStringLiteral("Empresa"));
-    const QString schema = QStringLiteral("Select name, sql From sqlite_master Where tbl_name = 'Clientes' Order By name");
-    const QStringList before = rows(target, schema);
-    const QString unique = QStringLiteral("CREATE unique INDEX Nome ON Clientes(Nome)\r");
-    runCases({QStringLiteral("Clientes")},
-             {{{.alteracao = "Nome", .codAcao = 14},
-               "DROP INDEX Nome ON Clientes\r" + unique + "CREATE INDEX Nome ON Clientes(Nome)\r",
-               "Erro Executando Consulta " + unique, false}});
-    EXPECT_EQ(rows(target, schema), before);
 }
 
 // The look at a TmpNewField left over fails (the catalogue names the table
@@ -293,9 +289,9 @@ TEST_F(Actions, UnreadableLeftoverEndsOnlyItsRow)
     runCases({QStringLiteral("Itens Pedido"), QStringLiteral("Clientes")},
              {
                  {{.codTabela = 1, .alteracao = "Qtd", .codAcao = 4, .tipo = 3}, "",
-                  "Erro Executando Consulta " + count + "\r", false},
+                  "Erro Executando Consulta " + count + "\rno such table: Itens\r", false},
                  {{.codTabela = 1, .alteracao = "Qtd/Quantidade", .codAcao = 8, .tipo = 3}, "",
-                  "Erro Executando Consulta " + count + "\r", false},
+                  "Erro Executando Consulta " + count + "\rno such table: Itens\r", false},
                  {{.codTabela = 2, .alteracao = "Email", .tamanho = 20},
                   "ALTER TABLE Clientes ADD COLUMN Email  Text(20)\r", "", true},
              });
@@ -321,8 +317,8 @@ TEST_F(Actions, RenameKeepsTheValuesOfAnExistingColumn)
              {
                  {{.codTabela = 1, .alteracao = "Nome/NomeCompleto", .codAcao = 8, .tamanho = 40},
                   dropTmp("A") + "Update A Set TmpNewField = Nome\r",
-                  "Erro Executando Consulta Drop Index TmpNewField On A\r"
-                  "Erro Executando Consulta Update A Set TmpNewField = Nome\r",
+                  "Erro Executando Consulta Drop Index TmpNewField On A\rO índice TmpNewField não existe na tabela A.\r"
+                  "Erro Executando Consulta Update A Set TmpNewField = Nome\rno such column: TmpNewField\r",
                   false},
                  {{.codTabela = 2, .alteracao = "Nome/Apelido", .codAcao = 8, .tamanho = 10},
                   dropTmp("B")
@@ -333,8 +329,8 @@ TEST_F(Actions, RenameKeepsTheValuesOfAnExistingColumn)
                         "ALTER TABLE B ADD COLUMN Apelido  Text(10)\r"
                         "Update B Set Apelido = TmpNewField\r"
                         "ALTER TABLE B DROP COLUMN TmpNewField\r",
-                  "Erro Executando Consulta Drop Index TmpNewField On B\r"
-                  "Erro Executando Consulta Drop Index Nome On B\r",
+                  "Erro Executando Consulta Drop Index TmpNewField On B\rO índice TmpNewField não existe na tabela B.\r"
+                  "Erro Executando Consulta Drop Index Nome On B\rO índice Nome não existe na tabela B.\r",
                   true},
              });
     EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome, NomeCompleto From A")), QStringList({"1|Ana|Ana Maria"}));
@@ -349,6 +345,7 @@ TEST_F(Actions, InsertScripts)
                                                      "Constraint CodPKey Primary Key (Cod))")},
                                       QStringLiteral("Empresa"));
     const QString erro = QStringLiteral("Erro inserindo dados Insert Into Clientes ");
+    const QString syntax = QStringLiteral("near \")\": syntax error\r");
     runCases({QStringLiteral("Clientes")},
              {
                  {{.codAcao = 12, .script = "(Cod, Nome) [1, 'A'] [2, 'B']"}, "", "", true},
@@ -359,17 +356,19 @@ TEST_F(Actions, InsertScripts)
                  // with no values. Each failing insert is recorded, and a row
                  // with a failed insert is not done.
                  {{.codAcao = 12, .script = "(Cod, Nome) [4, 'x]y'] [5, 'E']"}, "",
-                  erro + "(Cod, Nome) Values (4, 'x)  \r" + erro + "(Cod, Nome) Values ()  \r", false},
-                 {{.codAcao = 12, .script = "(Cod, Nome) ]6, 'F'["}, "", erro + "(Cod, Nome) Values ()  \r", false},
+                  erro + "(Cod, Nome) Values (4, 'x)  \runrecognized token: \"'x)  \"\r" + erro
+                      + "(Cod, Nome) Values ()  \r" + syntax,
+                  false},
+                 {{.codAcao = 12, .script = "(Cod, Nome) ]6, 'F'["}, "", erro + "(Cod, Nome) Values ()  \r" + syntax, false},
                  // One insert of three refused (a key already there): the
-                 // others stay inserted.
+                 // alteration is undone, the others are not kept either.
                  {{.codAcao = 12, .script = "(Cod, Nome) [7, 'G'] [1, 'Dup'] [8, 'H']"}, "",
-                  erro + "(Cod, Nome) Values (1, 'Dup')  \r", false},
+                  erro + "(Cod, Nome) Values (1, 'Dup')  \rUNIQUE constraint failed: Clientes.Cod\r", false},
                  {{.codAcao = 12, .script = "(Cod, Nome)"}, "", "", true},
                  {{.codAcao = 12, .script = ""}, "", "", true},
              });
     EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Clientes Order By Cod")),
-              QStringList({"1|A", "2|B", "3|C", "7|G", "8|H"}));
+              QStringList({"1|A", "2|B", "3|C"}));
 }
 
 TEST(SepararCampos, SplitsAtTheFirstSlash)

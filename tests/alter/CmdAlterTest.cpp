@@ -35,11 +35,14 @@ TEST_F(CmdAlter, RunsOverTheCompaniesAndSaysWhatFailed)
                                     "  Clientes\tFantasma\tCriar Índice (11)\tFAILED\n"
                                     "    Campo Não existe para criar indice Fantasma\n"
                                     "    Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\n"
+                                    "    O campo Fantasma não existe na tabela Clientes.\n"
                                     "summary: 1 database(s) updated, 1 company(ies) passed over; 1 alteration(s) done, "
                                     "1 failed\n")
                          .arg(QFileInfo(b).absoluteFilePath()));
     EXPECT_EQ(r.err, QStringLiteral("Erro: Não foi encontrado o banco de dados no caminho  nao.db  na empresa Perdida\n"
-                                    "Informação: Atualizacao efetuada com exito\n"));
+                                    "Alerta: A atualização terminou com falhas: 1 alteração falhou em 1 empresa; 1 "
+                                    "empresa não foi atualizada (banco de dados não encontrado). Veja os erros de cada "
+                                    "alteração.\n"));
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
     EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
 }

@@ -59,6 +59,9 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
 
     // The statements, error lines and outcome of each row.
     const QString cr = QStringLiteral("\r");
+    const auto semIndice = [](const char *index) {
+        return QStringLiteral("O índice %1 não existe na tabela Clientes.\r").arg(QLatin1String(index));
+    };
     struct Expected {
         int row;
         QString sql;
@@ -82,7 +85,7 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
         {4, "", "", true},
         {5, "CREATE INDEX Estoque ON Produtos(Estoque)\r", "", true},
         // No column rows: the CREATE fails, nothing is marked, the run goes on.
-        {6, "Create Table Vazia ()\r", "Erro Executando Consulta Create Table Vazia ()\r", false},
+        {6, "Create Table Vazia ()\r", "Erro Executando Consulta Create Table Vazia ()\rnear \")\": syntax error\r", false},
         {7, "ALTER TABLE Clientes ADD COLUMN Email  Text(60)\rCREATE INDEX Email ON Clientes(Email)\r", "", true},
         {8, "CREATE INDEX Nome ON Clientes(Nome)\r", "", true},
         {9, "CREATE unique INDEX Apelido ON Clientes(Apelido)\r", "", true},
@@ -99,7 +102,9 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
                "ALTER TABLE Clientes ADD COLUMN Idade  Long\r"
                "Update Clientes Set Idade = TmpNewField\r"
                "ALTER TABLE Clientes DROP COLUMN TmpNewField\r",
-         "Erro Executando Consulta " + dropIdade + cr + "Erro Executando Consulta " + dropIdade + cr, true},
+         "Erro Executando Consulta " + dropIdade + cr + semIndice("Idade") + "Erro Executando Consulta " + dropIdade + cr
+             + semIndice("Idade"),
+         true},
         {13,
          "ALTER TABLE Clientes ADD COLUMN TmpNewField Text(255)\r"
          "Update Clientes Set TmpNewField = Obs\r"
@@ -108,7 +113,7 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
                "ALTER TABLE Clientes ADD COLUMN Observacao  Text(20)\r"
                "Update Clientes Set Observacao = TmpNewField\r"
                "ALTER TABLE Clientes DROP COLUMN TmpNewField\r",
-         "Erro Executando Consulta " + dropObs + cr, true},
+         "Erro Executando Consulta " + dropObs + cr + semIndice("Obs"), true},
         {14, "Drop Index Apelido On Clientes\rALTER TABLE Clientes DROP COLUMN Apelido\r", "", true},
         {15, "ALTER TABLE Pedidos  DROP CONSTRAINT PedidosAntigaCodAntiga\r", "", true},
         {16, "Drop Table Antiga\r", "", true},
@@ -117,7 +122,8 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
         {18, "Update Clientes Set Nome = 'Ana Maria' Where Cod = 1\r", "", true},
         {19, "CREATE INDEX Fantasma ON Clientes(Fantasma)\r",
          "Campo Não existe para criar indice Fantasma\r"
-         "Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\r",
+         "Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\r"
+         "O campo Fantasma não existe na tabela Clientes.\r",
          false},
         {20, "", "Ação 3 não é executada pela atualização; nada foi feito\r", false},
     };
@@ -149,14 +155,16 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
     EXPECT_EQ(rows(target, QStringLiteral("Select \"table\", \"from\", \"to\" From pragma_foreign_key_list('Pedidos')")),
               QStringList({"Clientes|CodCliente|Cod"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select name From sqlite_master Where type = 'table' Order By name")),
-              QStringList({"Clientes", "OrvoDataBaseUpdate", "Pedidos", "Produtos"}));
+              QStringList({"Clientes", "OrvoDataBaseHistory", "OrvoDataBaseUpdate", "Pedidos", "Produtos"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select Num, CodCliente From Pedidos Order By Num")),
               QStringList({"100|1", "101|2"}));
 
     // One log row, and the closing message.
     EXPECT_EQ(rows(target, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")),
-              QStringList({"2024-05-10T00:00:00"}));
-    EXPECT_EQ(dialogs.texts(), QStringList({" Atualizacao efetuada com exito"}));
+              QStringList({"2024-05-10 00:00:00"}));
+    // Three alterations failed: not the message of success.
+    EXPECT_EQ(dialogs.texts(), QStringList({"A atualização terminou com falhas: 3 alterações falharam em 1 empresa. "
+                                            "Veja os erros de cada alteração."}));
 }
 
 } // namespace

@@ -49,9 +49,10 @@ TEST_F(Run, EachCompanyFromItsOwnLogDate)
     // The second lists from its log's day: the older row is left alone.
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
     // One log row each: the Data of the last row of its list in order.
-    EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")), QStringList({"2024-05-01T00:00:00"}));
+    EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")), QStringList({"2024-05-01 00:00:00"}));
+    // The row written before in the earlier form sorts before the new one.
     EXPECT_EQ(rows(b, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate Order By LastUpdate")),
-              QStringList({"2024-05-05T00:00:00", "2024-05-10T09:30:00"}));
+              QStringList({"2024-05-05T00:00:00", "2024-05-10 09:30:00"}));
     // The catalogue holds the second company's results; its reset cleared
     // the flag of the row it did not list.
     EXPECT_EQ(outcome(indice[0]).sql, QStringLiteral("ALTER TABLE Clientes ADD COLUMN Email  Text(60)\r"));
@@ -62,8 +63,10 @@ TEST_F(Run, EachCompanyFromItsOwnLogDate)
     EXPECT_EQ(dialogs.texts(),
               QStringList({" Não foi encontrado o banco de dados no caminho  " + missing + "  na empresa Perdida",
                            " Não foi encontrado o banco de dados no caminho    na empresa SemCaminho",
-                           " Atualizacao efetuada com exito"}));
+                           "A atualização terminou com falhas: 2 empresas não foram atualizadas (banco de dados não "
+                           "encontrado). Veja os erros de cada alteração."}));
     EXPECT_EQ(dialogs.dialogs[0].dialog.kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.dialogs[2].dialog.kind, DialogKind::Warning);
     EXPECT_EQ(run->statusText(), QStringLiteral("Atualizando empresa EMPRESA2"));
     EXPECT_EQ(run->Resumo().empresas, 2);
     EXPECT_EQ(run->Resumo().empresasIgnoradas, 2);
@@ -72,15 +75,23 @@ TEST_F(Run, EachCompanyFromItsOwnLogDate)
     EXPECT_EQ(data->BaseAlteracoes.FileName(), QFileInfo(b).absoluteFilePath());
 }
 
-TEST_F(Run, EmptyCompanyListShowsTheClosingMessageOnly)
+// A company list without companies would alter nothing: an error naming
+// the file, and nothing is written.
+TEST_F(Run, EmptyCompanyListIsAnError)
 {
     makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60}});
     const QString a = clientes(QStringLiteral("a.db"));
     SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
     openWorkspace();
     companies("; sem empresas\r\n");
-    runAll();
-    EXPECT_EQ(dialogs.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    try {
+        runAll();
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), "A lista de empresas " + env.path(QStringLiteral("Base/Conf/Emp.Inf"))
+                                   + " não existe ou não tem nenhuma empresa: nenhum banco de dados foi alterado.");
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_TRUE(rows(a, QStringLiteral("Select * From OrvoDataBaseUpdate")).isEmpty());
     EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
 }
@@ -127,7 +138,7 @@ TEST_F(Run, EmptyListLogsTheZeroDate)
     EXPECT_EQ(run->startDate(), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
     runAll();
     EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate Order By LastUpdate")),
-              QStringList({"1899-12-30T00:00:00", "2024-06-01T00:00:00"}));
+              QStringList({"1899-12-30 00:00:00", "2024-06-01T00:00:00"}));
     EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
 }
 
@@ -173,7 +184,14 @@ TEST_F(Run, AFailureOutsideAStatementEndsTheRun)
     exec(semLog, {QStringLiteral("Create Table Clientes (Cod  Long)")});
     const QString b = clientes(QStringLiteral("b.db"));
     companies("[SemLog]\r\nDataBaseDir=" + semLog.toUtf8() + "\r\n[Boa]\r\nDataBaseDir=" + b.toUtf8() + "\r\n");
-    EXPECT_THROW(runAll(), db::EngineError);
+    // The message names the company and its database file.
+    try {
+        runAll();
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), "Empresa SemLog, banco de dados " + QFileInfo(semLog).absoluteFilePath()
+                                   + ": no such table: OrvoDataBaseUpdate");
+    }
     EXPECT_FALSE(run->Running());
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
     EXPECT_TRUE(dialogs.texts().isEmpty());

@@ -96,6 +96,7 @@ namespace orvo::test {
 QByteArray buildArchive(const std::vector<RawFile> &files)
 {
     QByteArray body;
+    TArchiveTotals totals;
     for (const RawFile &f : files) {
         QByteArray entry;
         appendInt32(entry, std::int32_t(f.name.size()));
@@ -115,6 +116,9 @@ QByteArray buildArchive(const std::vector<RawFile> &files)
         appendInt32(entry, size);
         appendInt32(entry, stored);
         body += entry;
+        ++totals.FileCount;
+        totals.Size += size;
+        totals.CompressedSize += stored;
         if (size) {
             appendInt32(body, -size);
             appendInt32(body, std::int32_t(BlockCheck(reinterpret_cast<const std::uint8_t *>(f.data.constData()),
@@ -122,10 +126,10 @@ QByteArray buildArchive(const std::vector<RawFile> &files)
             body += f.data;
         }
     }
-    return rawHeader(body.size()) + body;
+    return rawHeader(body.size(), totals) + body;
 }
 
-QByteArray rawHeader(qsizetype bodySize)
+QByteArray rawHeader(qsizetype bodySize, const TArchiveTotals &totals)
 {
     TArchiveHeader h;
     h.Signature = 4664;
@@ -135,6 +139,8 @@ QByteArray rawHeader(qsizetype bodySize)
     h.SegmentNumber = 1;
     h.Flags = 18;
     h.DataEnd = 273 + std::int32_t(bodySize);
+    h.ArchiveTotals = totals;
+    h.SegmentTotals = totals;
     return serializeHeader(h);
 }
 

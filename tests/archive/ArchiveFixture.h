@@ -60,7 +60,8 @@ struct RawFile {
     bool folder = false;
 };
 QByteArray buildArchive(const std::vector<RawFile> &files);
-// A header of a single-segment archive whose entries take bodySize bytes.
-QByteArray rawHeader(qsizetype bodySize);
+// A header of a single-segment archive whose entries take bodySize bytes,
+// with these totals.
+QByteArray rawHeader(qsizetype bodySize, const TArchiveTotals &totals = {});
 
 } // namespace orvo::test

@@ -169,7 +169,8 @@ TEST_F(ExtractionSafety, EverySingleByteChangeOfAnEncryptedPackageEndsCleanly)
         QString::fromUtf8("Senha incorreta"),      QStringLiteral("CRC incorreto"),
         QString::fromUtf8("Impossível descompactar bloco"), QStringLiteral("Erro de leitura"),
         QStringLiteral("tem um nome que não pode ser extraído"), QStringLiteral("segmento"),
-        QStringLiteral("Can not create"),
+        QStringLiteral("Can not create"),          QStringLiteral("está danificado"),
+        QStringLiteral("Os totais no cabeçalho"),
     };
     int errors = 0;
     for (qsizetype i = 0; i < original.size(); ++i) {

@@ -155,7 +155,7 @@ TEST_F(AlterationWindowTest, ANewAlterationGetsItsDefaultsAndIsStoredWhenThePers
     EXPECT_EQ(D->Alteracoes.State(), db::dsBrowse);
     EXPECT_TRUE(ui.dialogs.empty()) << ui.lastText().toStdString();
     EXPECT_EQ(alteration(341),
-              QStringList({QStringLiteral("7|Descrição|%1T00:00:00|2|6|60|341|100|0|0|0").arg(today())}));
+              QStringList({QStringLiteral("7|Descrição|%1 00:00:00|2|6|60|341|100|0|0|0").arg(today())}));
     EXPECT_EQ(stored(QStringLiteral("SELECT SqlScript FROM Alteracoes WHERE Indice = 341")),
               QStringList({QStringLiteral("-- campo novo")}));
 }
@@ -240,7 +240,7 @@ TEST_F(AlterationWindowTest, TheDateIsTypedThroughItsMask)
     };
     // Day, month and year; a year of two digits is the one within 50 years
     // of today.
-    const Case cases[] = {{"25122024", "2024-12-25T00:00:00"}, {"010399", "1999-03-01T00:00:00"}};
+    const Case cases[] = {{"25122024", "2024-12-25 00:00:00"}, {"010399", "1999-03-01 00:00:00"}};
     for (const Case &c : cases) {
         clickCell(grid, 0, cData);
         press(Qt::Key_F2);

@@ -172,7 +172,7 @@ TEST_F(DataSetTest, InsertTakesNumbersAndDefaultsAndStoresOneTextFormPerKind)
     EXPECT_FALSE(t.FieldByName(QStringLiteral("Alterado"))->AsBoolean());
     EXPECT_EQ(rows(file, QStringLiteral("SELECT Data, typeof(SqlScript), SqlScript, Alterado, typeof(Tamanho) "
                                         "FROM Alteracoes WHERE Indice = 13")),
-              QStringList({QStringLiteral("2024-05-06T07:08:09|text|0123|0|integer")}));
+              QStringList({QStringLiteral("2024-05-06 07:08:09|text|0123|0|integer")}));
 
     t.Edit();
     t.FieldByName(QStringLiteral("Alterado"))->SetAsBoolean(true);
@@ -357,7 +357,7 @@ TEST_F(DataSetTest, ExecSqlBindsValuesAsLiteralsAndDatesInTheStoredForm)
     q.ExecSQL();
     EXPECT_EQ(q.RowsAffected(), 1);
     EXPECT_EQ(rows(file, QStringLiteral("SELECT Alteracao, Data, Alterado FROM Alteracoes WHERE Indice = 10")),
-              QStringList({QStringLiteral("it's :x|2025-01-02T03:04:05|1")}));
+              QStringList({QStringLiteral("it's :x|2025-01-02 03:04:05|1")}));
 
     q.SetSQL(QStringLiteral("Select * From Alteracoes Where Data >= :d Order By Indice"));
     q.Params(0).SetValue(QDateTime(QDate(2024, 3, 11), QTime(0, 0)));

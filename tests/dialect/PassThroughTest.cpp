@@ -42,7 +42,7 @@ TEST_F(PassThrough, AccessLiteralsAndWildcardsWork)
     EXPECT_EQ(select(QStringLiteral("Select Indice From Alteracoes Where Alteracao Not Like 'Cod*'")), QStringList{"1"});
     EXPECT_EQ(select(QStringLiteral("Select Indice From Alteracoes Where Data >= #2/1/2024#")), (QStringList{"2", "3"}));
     exec(QStringLiteral("Update Alteracoes Set Data = #3/1/2024 8:30 PM# Where Indice = 1"));
-    EXPECT_EQ(select(QStringLiteral("Select Data From Alteracoes Where Indice = 1")), QStringList{"2024-03-01T20:30:00"});
+    EXPECT_EQ(select(QStringLiteral("Select Data From Alteracoes Where Indice = 1")), QStringList{"2024-03-01 20:30:00"});
 }
 
 TEST_F(PassThrough, ParametersKeepTheirPlaces)

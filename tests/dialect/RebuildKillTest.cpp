@@ -73,7 +73,7 @@ TEST_F(RebuildKill, KilledMidRebuildLeavesTheDatabaseReadableAndAsItWas)
     const QString statements[] = {
         QStringLiteral(" Alter Table Pedidos Add CONSTRAINT PedidosClientes FOREIGN KEY (CodCliente) REFERENCES Clientes(Cod)"),
         QStringLiteral("ALTER TABLE Clientes  DROP CONSTRAINT CodPKey"),
-        QStringLiteral("ALTER TABLE Clientes ADD COLUMN Ativo  YesNo Not Null"),
+        QStringLiteral("ALTER TABLE Clientes ADD COLUMN Ativo  Long Not Null"),
     };
     for (const QString &statement : statements) {
         for (const char *step : {"created", "copied", "dropped", "renamed", "restored", "checked"}) {

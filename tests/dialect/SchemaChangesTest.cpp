@@ -48,6 +48,21 @@ TEST_F(SchemaChanges, CreateTableKeepsTheAccessTypeWords)
     EXPECT_EQ(query(QStringLiteral("SELECT typeof(Obs), Obs FROM Clientes WHERE Cod = 1")), QStringList{"text|0123"});
 }
 
+// A Yes/No field is never Null: added to a table with rows, created with a
+// table, with or without Not Null, it reads No where nothing was given.
+TEST_F(SchemaChanges, YesNoReadsNoWhereNothingWasGiven)
+{
+    exec({QStringLiteral("ALTER TABLE Clientes ADD COLUMN Ativo  YesNo"),
+          QStringLiteral("ALTER TABLE Clientes ADD COLUMN Vip  Bit Not Null"),
+          QStringLiteral("Insert Into Clientes (Cod, Filial) Values (3, 1)"),
+          QStringLiteral("Create Table Flags (Cod  Long, A  YesNo, B  YesNo Not Null, C  Logical Default 1)"),
+          QStringLiteral("Insert Into Flags (Cod) Values (1)")});
+    EXPECT_EQ(query(QStringLiteral("SELECT Cod, Ativo, Vip FROM Clientes ORDER BY Cod, Filial")),
+              (QStringList{"1|0|0", "2|0|0", "2|0|0", "3|0|0"}));
+    EXPECT_EQ(query(QStringLiteral("SELECT A, B, C FROM Flags")), QStringList{"0|0|1"});
+    EXPECT_EQ(tableColumns(m_db, QStringLiteral("Clientes")).last().type, QStringLiteral("Bit"));
+}
+
 TEST_F(SchemaChanges, NotNullColumnOnATableWithRowsGetsTheEmptyValue)
 {
     struct Case {
@@ -57,7 +72,7 @@ TEST_F(SchemaChanges, NotNullColumnOnATableWithRowsGetsTheEmptyValue)
     };
     const Case cases[] = {
         {"Text(10)", "Text(10)", ""}, {"Long", "Long", "0"}, {"Double", "Double", "0"},
-        {"Currency", "Currency", "0"}, {"YesNo", "YesNo", "0"}, {"DateTime", "DateTime", "1899-12-30T00:00:00"},
+        {"Currency", "Currency", "0"}, {"YesNo", "YesNo", "0"}, {"DateTime", "DateTime", "1899-12-30 00:00:00"},
         {"Memo", "LongText", ""},
     };
     int n = 0;
@@ -211,7 +226,7 @@ TEST_F(ForeignKeys, RebuildKeepsReferringRowsTriggersAndViews)
           QStringLiteral("CREATE VIEW CodigosClientes AS SELECT Cod FROM Clientes"),
           QStringLiteral(" Alter Table Pedidos Add CONSTRAINT PedidosClientes FOREIGN KEY (CodCliente) REFERENCES "
                          "Clientes(Cod) ON DELETE CASCADE"),
-          QStringLiteral("ALTER TABLE Clientes ADD COLUMN Ativo  YesNo Not Null"),
+          QStringLiteral("ALTER TABLE Clientes ADD COLUMN Ativo  Long Not Null"),
           QStringLiteral("ALTER TABLE Clientes DROP COLUMN Obs"),
           QStringLiteral("Drop Index Nome On Clientes"),
           QStringLiteral("ALTER TABLE Clientes DROP COLUMN Nome")});

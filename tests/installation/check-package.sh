@@ -29,7 +29,7 @@ step "control fields"
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "version"
 depends=$(dpkg-deb --field "$deb" Depends)
 # Found by dpkg-shlibdeps from what the programs link, plus Qt's SQLite plugin.
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libsqlite3-0 zlib1g; do
+for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libsqlite3-0 zlib1g libsodium23; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
 done
 

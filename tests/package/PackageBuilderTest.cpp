@@ -210,14 +210,14 @@ TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
         EXPECT_FALSE(QFile::exists(env.localAppData() + "/Dados.ver"));
     }
 
-    // An old package that cannot be deleted would be added to.
+    // A folder in the package's place can not be replaced.
     QFile::remove(old);
     QDir().mkpath(saida + "/Pacote.OrvoSUpd/dentro");
     useScript("Pacote", kItems);
     dialogs.clear();
     EXPECT_THROW(PackageBuilder(*data).build(kItems, saida), EAbort);
     EXPECT_EQ(dialogs.lastText(),
-              JoinValues({"Não foi possível excluir o pacote anterior ->", saida + "/Pacote.OrvoSUpd"}));
+              JoinValues({"Não foi possível substituir o pacote anterior ->", saida + "/Pacote.OrvoSUpd"}));
     EXPECT_TRUE(QFileInfo(saida + "/Pacote.OrvoSUpd/dentro").isDir());
 
     // No script at all.

@@ -6,6 +6,8 @@
 #include "ui/CommonDialogs.h"
 #include "package/PackageTestSupport.h"
 #include "package/TGerarArquivos.h"
+#include "signing/PackageSignature.h"
+#include "signing/SigningSettings.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -223,6 +225,51 @@ TEST_F(ScriptEditor, CopiarBuildsThePackageWithTheButtonsDisabled)
     EXPECT_EQ(w.lastBuild().packageFile, env.root() + "/Saida/Pacote.OrvoSUpd");
     EXPECT_TRUE(QFile::exists(w.lastBuild().packageFile));
     EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
+}
+
+TEST_F(ScriptEditor, ASigningKeyInTheSettingsSignsWhatCopiarBuilds)
+{
+    writeStampedFile(env.root() + "/app/Vesk.exe", patternBytes(4000), QDateTime::currentDateTime());
+    const SecretKey key = generateSecretKey();
+    const QString keyFile = env.writeFile("chaves/casa.key",
+                                          secretKeyText(key, "frase da casa", {16384, 8u << 20})); // light scrypt
+    const QString package = env.root() + "/Saida/Pacote.OrvoSUpd";
+    const QByteArray script = "[Information]\r\nCompatedFileName=Pacote\r\n[" + env.root().toUtf8() + "/app/Vesk.exe]\r\n";
+    {
+        TGerarArquivos w;
+        loadScript(w, script);
+        w.CbDestino->setCurrentText(env.root() + "/Saida");
+        EXPECT_TRUE(w.EdChave->text().isEmpty());
+        // Chosen with "...": kept in the settings for the next editor.
+        dialogs.chooseFile(keyFile);
+        QTest::mouseClick(w.BChave, Qt::LeftButton);
+        EXPECT_EQ(w.EdChave->text(), keyFile);
+        EXPECT_EQ(SigningSettings::secretKeyFile(), keyFile);
+
+        // A wrong passphrase stops before anything is built.
+        dialogs.enter("frase errada");
+        QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+        EXPECT_FALSE(QFile::exists(package));
+        EXPECT_TRUE(dialogs.lastText().contains("Senha incorreta")) << dialogs.lastText().toStdString();
+    }
+    TGerarArquivos w;
+    EXPECT_EQ(w.EdChave->text(), keyFile);
+    loadScript(w, script);
+    w.CbDestino->setCurrentText(env.root() + "/Saida");
+    dialogs.clear();
+    dialogs.enter("frase da casa");
+    QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+    ASSERT_EQ(dialogs.inputs.size(), 1u);
+    EXPECT_TRUE(dialogs.inputs.front().masked);
+    EXPECT_EQ(w.lastBuild().signedBy, keyIdText(key.id));
+    EXPECT_EQ(verifyPackage(package, {key.publicKey()}).status, PackageSignature::Valid);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
+
+    // Emptied, packages are built unsigned again.
+    w.EdChave->setText(QString());
+    w.EdChaveEditingFinished();
+    QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+    EXPECT_EQ(readPackageSignature(package).status, PackageSignature::Unsigned);
 }
 
 TEST_F(ScriptEditor, ClosingTheEditorDuringCopiarWaitsForTheBuild)

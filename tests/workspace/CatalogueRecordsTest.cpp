@@ -53,7 +53,7 @@ TEST_F(WorkspaceTest, ANewAlterationTakesItsDefaults)
     d.Alteracoes.Post();
     EXPECT_EQ(rows(catalogue, QStringLiteral("Select CodTabela, Alteracao, CodTipoDados, CodAcao, Tamanho, "
                                              "Prioridade, Data, Alterado From Alteracoes Where Indice = 341")),
-              QStringList{QStringLiteral("7|Email|2|6|60|100|%1T00:00:00|0")
+              QStringList{QStringLiteral("7|Email|2|6|60|100|%1 00:00:00|0")
                               .arg(QDate::currentDate().toString(Qt::ISODate))});
 
     // The first alteration of a catalogue is number 1.

@@ -11,6 +11,8 @@
 #include "widgets/grid/TOrvoDBGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -145,12 +147,20 @@ TEST_F(Window, RunThenFilterChangeTheDayAndCancel)
         env.writeFile(QStringLiteral("emp.inf"), "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n"));
     QTest::mouseClick(window->Bexec, Qt::LeftButton);
     EXPECT_EQ(window->lEmpresa->text(), QStringLiteral("Atualizando empresa LOJA1"));
-    EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    EXPECT_EQ(turns.texts(), QStringList({"A atualização terminou com falhas: 1 alteração falhou em 1 empresa. Veja os "
+                                          "erros de cada alteração."}));
     EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
     data->Alteracoes.Last();
     EXPECT_EQ(window->MemoErros->toPlainText(),
               QStringLiteral("Campo Não existe para criar indice Fantasma\n"
-                             "Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\n"));
+                             "Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\n"
+                             "O campo Fantasma não existe na tabela Clientes.\n"));
+    // The company chosen, and the current alteration's runs there.
+    EXPECT_EQ(window->CbEmpresa->currentText(), QStringLiteral("Loja1"));
+    const QStringList historico = window->MemoHistorico->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(historico.size(), 4);
+    EXPECT_TRUE(historico[0].endsWith(QStringLiteral("  falhou")));
+    EXPECT_EQ(historico[3], QStringLiteral("    O campo Fantasma não existe na tabela Clientes."));
     shot(QStringLiteral("alteration-window"));
 
     // Only the rows not done.
@@ -202,7 +212,9 @@ TEST_F(Window, ClosingAndButtonsWaitForTheRun)
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Antiga Text(10)", "Email Text(60)"}));
     EXPECT_EQ(rows(b, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")), QStringList({"1"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")), QStringList({"2"}));
-    EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    // Fantasma failed in both.
+    EXPECT_EQ(turns.texts(), QStringList({"A atualização terminou com falhas: 2 alterações falharam em 2 empresas. Veja "
+                                          "os erros de cada alteração."}));
     // Still there until the run has returned; then it closes.
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->closeDeferred() || window->isVisible());

@@ -121,13 +121,15 @@ TEST_F(InstallEndToEnd, PackageBuiltInstalledAndEveryCompanyAltered)
         EXPECT_EQ(sqliteRows(db, "Select Cod, Nome From Clientes Order By Cod"), QStringList({"1|Ana", "2|Bia"}));
         EXPECT_EQ(sqliteRows(db, "Select count(*) From sqlite_master Where type = 'index' And name = 'Clientes.Nome'"),
                   QStringList({"1"}));
-        EXPECT_EQ(sqliteRows(db, "Select LastUpdate From OrvoDataBaseUpdate"), QStringList({"2024-11-05T00:00:00"}));
+        EXPECT_EQ(sqliteRows(db, "Select LastUpdate From OrvoDataBaseUpdate"), QStringList({"2024-11-05 00:00:00"}));
     }
     // The catalogue rows hold the second company's results.
     const QStringList outcome =
         sqliteRows(scriptsFolder() + "/Vesk.dbu", "Select Alteracao, Alterado, coalesce(Erro, '') <> '' From Alteracoes Order By Indice");
     EXPECT_EQ(outcome, QStringList({"Email|1|0", "Nome|1|0", "Obsoleto|0|1"}));
-    EXPECT_EQ(displayText(dialogs.lastText()), " Atualizacao efetuada com exito");
+    // The drop failed in one company: a warning, not the message of success.
+    EXPECT_EQ(displayText(dialogs.lastText()),
+              "A atualização terminou com falhas: 1 alteração falhou em 1 empresa. Veja os erros de cada alteração.");
 }
 
 } // namespace

@@ -58,6 +58,21 @@ TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
     EXPECT_TRUE(run.out.contains("summary: 2 database(s) updated, 0 company(ies) passed over; 0 alteration(s) done, "
                                  "2 failed\n"));
 
+    // The same package again, once the column is there: the failures are
+    // tried again and done; a third time nothing is executed.
+    for (const QString &db : {site("Base/empresa.db"), site("Base2/empresa.db")})
+        exec(db, {"ALTER TABLE Clientes ADD COLUMN Obsoleto  Text(10)"});
+    const QString b = env.root() + "/packages/b.OrvoSUpd";
+    run = runOrvo({"install", b});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("2 alteration(s) done, 0 failed\n")) << run.out.toStdString();
+    run = runOrvo({"install", b});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("summary: 2 database(s) updated, 0 company(ies) passed over; 0 alteration(s) done, "
+                                 "0 failed\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("Atualizacao efetuada com exito"));
+
     // An installation that stops: exit 1 with the message; a wrong command
     // line: exit 2.
     run = runOrvo({"install", updatePackage("c.OrvoSUpd", {}, {.version = QByteArray("1.3\r\n")})});
@@ -82,6 +97,15 @@ TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
     run = runOrvo({"install-report", encrypted});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("(no terminal to answer)")) << run.err.toStdString();
+
+    // A catalogue installed where the company list has no company alters
+    // nothing: an error naming the list.
+    QFile::resize(site("Base/Conf/emp.inf"), 0);
+    run = runOrvo({"install", b});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("A lista de empresas " + site("Base/Conf/emp.inf")
+                                 + " não existe ou não tem nenhuma empresa: nenhum banco de dados foi alterado."))
+        << run.err.toStdString();
 }
 
 } // namespace
