@@ -12,12 +12,12 @@
 // The data lives in a temporary folder that is removed at the end.
 
 #include "alter/AlterationRun.h"
-#include "workspace/TD.h"
-#include "ui/UserInterface.h"
 #include "db/CatalogueDatabase.h"
 #include "db/OrvoAliasEditor.h"
 #include "dialect/AccessDialect.h"
 #include "dialect/SqliteFile.h"
+#include "ui/UserInterface.h"
+#include "workspace/TD.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -187,7 +187,8 @@ int main(int argc, char **argv)
 
     // Both ended with the same schema.
     const QString columnsSql = QStringLiteral("Select count(*) From pragma_table_info('Clientes')");
-    const QString indexesSql = QStringLiteral("Select count(*) From sqlite_master Where type = 'index' And tbl_name = 'Clientes'");
+    const QString indexesSql =
+        QStringLiteral("Select count(*) From sqlite_master Where type = 'index' And tbl_name = 'Clientes'");
     const QString runColumns = scalar(company, columnsSql), shellColumns = scalar(byShell, columnsSql);
     const QString runIndexes = scalar(company, indexesSql), shellIndexes = scalar(byShell, indexesSql);
     if (runColumns != shellColumns || runIndexes != shellIndexes)

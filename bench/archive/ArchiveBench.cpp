@@ -27,20 +27,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char *const kWords[] = {
-    "if",        "else",     "return",   "for",         "while",     "const",    "auto",     "int",
-    "QString",   "std::vector", "void",  "class",       "public:",   "private:", "namespace", "static",
-    "TArchiver", "entry",    "header",   "Size",        "Name",      "DataEnd",  "buffer",   "length",
-    "result",    "index",    "count",    "value",       "options",   "message",  "folder",   "path",
-    "=",         "==",       "+=",       "->",          "(",         ")",        "{",        "}",
-    ";",         "0",        "1",        "nullptr",     "true",      "false",    "&&",       "||",
+    "if",     "else",    "return",  "for",      "while",     "const",  "auto",      "int",   "QString", "std::vector",
+    "void",   "class",   "public:", "private:", "namespace", "static", "TArchiver", "entry", "header",  "Size",
+    "Name",   "DataEnd", "buffer",  "length",   "result",    "index",  "count",     "value", "options", "message",
+    "folder", "path",    "=",       "==",       "+=",        "->",     "(",         ")",     "{",       "}",
+    ";",      "0",       "1",       "nullptr",  "true",      "false",  "&&",        "||",
 };
 
 void writeText(FILE *f, std::size_t bytes, std::mt19937 &gen)
 {
     std::string line;
     std::size_t written = 0;
-    std::uniform_int_distribution<int> word(0, int(std::size(kWords)) - 1), len(3, 14), indent(0, 4),
-        ident(0, 4095);
+    std::uniform_int_distribution<int> word(0, int(std::size(kWords)) - 1), len(3, 14), indent(0, 4), ident(0, 4095);
     while (written < bytes) {
         line.assign(std::size_t(indent(gen)) * 4, ' ');
         const int n = len(gen);
@@ -228,6 +226,7 @@ int main(int argc, char **argv)
         return small(argv[2], std::atoi(argv[3]));
     if (mode == "primitives")
         return primitives();
-    std::fprintf(stderr, "usage: orvo_archive_bench corpus FOLDER MB | bigfile PATH MB | small FOLDER COUNT | primitives\n");
+    std::fprintf(stderr,
+                 "usage: orvo_archive_bench corpus FOLDER MB | bigfile PATH MB | small FOLDER COUNT | primitives\n");
     return 2;
 }

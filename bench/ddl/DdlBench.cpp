@@ -115,16 +115,19 @@ int main(int argc, char **argv)
             run(db, QStringLiteral("Create Table Filiais (Cod  Long Not Null,\r\nNome  Text(40))"));
             run(db, QStringLiteral("ALTER TABLE Filiais add CONSTRAINT FiliaisPKey PRIMARY KEY (Cod)"));
             run(db, QStringLiteral("Create Table Vendas (%1)").arg(kColumns));
-            run(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                                   "INSERT INTO Filiais SELECT i, 'Filial ' || i FROM n"));
-            run(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                   "INSERT INTO Vendas SELECT i * 7919 % %1 + 1, 'Venda ' || i, i * 1.25, i % 1000 + 1, "
-                                   "'2024-01-01T00:00:00' FROM n")
-                        .arg(rows));
+            run(db,
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                               "INSERT INTO Filiais SELECT i, 'Filial ' || i FROM n"));
+            run(db,
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO Vendas SELECT i * 7919 % %1 + 1, 'Venda ' || i, i * 1.25, i % 1000 + 1, "
+                               "'2024-01-01T00:00:00' FROM n")
+                    .arg(rows));
             run(db, QStringLiteral("CREATE INDEX Data ON Vendas(Data)"));
         }
 
-        const QString fk = QStringLiteral(", CONSTRAINT VendasFiliaisCodFilial FOREIGN KEY (CodFilial) REFERENCES Filiais (Cod)");
+        const QString fk =
+            QStringLiteral(", CONSTRAINT VendasFiliaisCodFilial FOREIGN KEY (CodFilial) REFERENCES Filiais (Cod)");
         const QString pk = QStringLiteral(", CONSTRAINT CodPKey PRIMARY KEY (Cod)");
         const Step steps[] = {
             {"add primary key", QStringLiteral("ALTER TABLE Vendas add CONSTRAINT CodPKey PRIMARY KEY (Cod)"),

@@ -19,10 +19,11 @@ void AlterationHistory::garantir()
 {
     if (existe())
         return;
-    db::executeAccessStatement(m_db, QStringLiteral("Create Table OrvoDataBaseHistory (Indice  Long Not Null, "
-                                                    "Catalogo  Text(255), DataExecucao  DateTime, Alterado  YesNo, "
-                                                    "Tabela  Text(80), Alteracao  Text(80), CodAcao  Long, "
-                                                    "Sql  Memo, Erro  Memo)"));
+    db::executeAccessStatement(m_db,
+                               QStringLiteral("Create Table OrvoDataBaseHistory (Indice  Long Not Null, "
+                                              "Catalogo  Text(255), DataExecucao  DateTime, Alterado  YesNo, "
+                                              "Tabela  Text(80), Alteracao  Text(80), CodAcao  Long, "
+                                              "Sql  Memo, Erro  Memo)"));
 }
 
 AlterationHistory::Situacao AlterationHistory::situacao(const QString &catalogo)
@@ -58,8 +59,9 @@ QList<AlteracaoNoHistorico> AlterationHistory::todas()
     if (!existe())
         return entradas;
     for (const QVariantList &row :
-         rows(m_db, QStringLiteral("SELECT Indice, Catalogo, DataExecucao, Alterado, Tabela, Alteracao, CodAcao, Sql, "
-                                   "Erro FROM OrvoDataBaseHistory ORDER BY rowid")))
+         rows(m_db,
+              QStringLiteral("SELECT Indice, Catalogo, DataExecucao, Alterado, Tabela, Alteracao, CodAcao, Sql, "
+                             "Erro FROM OrvoDataBaseHistory ORDER BY rowid")))
         entradas.append({row.value(0).toInt(), row.value(1).toString(), db::dateTimeOfStored(row.value(2)),
                          row.value(3).toInt() != 0, row.value(4).toString(), row.value(5).toString(),
                          row.value(6).toInt(), row.value(7).toString(), row.value(8).toString()});

@@ -10,15 +10,15 @@ namespace orvo {
 
 // One alteration as a run left it in a target database.
 struct AlteracaoNoHistorico {
-    int indice = 0;       // the catalogue row's Indice
-    QString catalogo;     // the catalogue's file name
-    QDateTime quando;     // when the run began its pass over this database
+    int indice = 0;   // the catalogue row's Indice
+    QString catalogo; // the catalogue's file name
+    QDateTime quando; // when the run began its pass over this database
     bool alterado = false;
-    QString tabela;       // TabelaC
-    QString alteracao;    // Alteracao
+    QString tabela;    // TabelaC
+    QString alteracao; // Alteracao
     int codAcao = 0;
-    QString sql;          // the statements issued, each ended by a carriage return
-    QString erro;         // the error lines, each ended by a carriage return
+    QString sql;  // the statements issued, each ended by a carriage return
+    QString erro; // the error lines, each ended by a carriage return
 };
 
 // The history of the alterations applied to one target database: the table

@@ -1,14 +1,14 @@
 #include "alter/AlterationRun.h"
 
 #include "alter/AlterationHistory.h"
-#include "workspace/TD.h"
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
-#include "platform/SiteLock.h"
-#include "ui/UserInterface.h"
 #include "db/OrvoSql.h"
 #include "dialect/AccessStatement.h"
 #include "dialect/SqliteFile.h"
+#include "platform/SiteLock.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
+#include "ui/UserInterface.h"
+#include "workspace/TD.h"
 
 #include <QFileInfo>
 
@@ -33,7 +33,8 @@ QString textoDoResumo(const ResumoAlteracao &r)
 
 QString textoDoResultado(const AlteracaoResultado &r, const QString &indent)
 {
-    const QString acao = r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);
+    const QString acao =
+        r.acao.isEmpty() ? QString::number(r.codAcao) : QStringLiteral("%1 (%2)").arg(r.acao).arg(r.codAcao);
     QString texto = indent
         + QStringList{r.tabela, r.alteracao, acao, r.alterado ? QStringLiteral("ok") : QStringLiteral("FAILED")}.join(
             QLatin1Char('\t'))
@@ -63,8 +64,7 @@ private:
     AlterationRun &m_run;
 };
 
-AlterationRun::AlterationRun(TD &data)
-    : m_d(data), m_startDate(QDate(2001, 1, 1), QTime(0, 0))
+AlterationRun::AlterationRun(TD &data) : m_d(data), m_startDate(QDate(2001, 1, 1), QTime(0, 0))
 {
 }
 
@@ -192,7 +192,7 @@ void AlterationRun::listPending()
         OrvoSql(&m_d.Alteracoes,
                 QStringLiteral("Select *From Alteracoes Where ") + onde
                     + (m_onlyPending ? QStringLiteral(" And Alterado = :D2  Order By Prioridade,Indice,CodAcao")
-                                           : QStringLiteral(" Order By Prioridade,  Indice,CodAcao")),
+                                     : QStringLiteral(" Order By Prioridade,  Indice,CodAcao")),
                 valores);
         return;
     }
@@ -363,7 +363,8 @@ void AlterationRun::run()
                             AddParamValue(marcas, indice);
                         AppendValues(marcas.Values, {campo(QStringLiteral("CodTabela"))->Value(), false, false});
                         OrvoSql(&m_d.Aux,
-                                QStringLiteral("Update Alteracoes Set Alterado = True Where Indice  In (") + marcas.Marks
+                                QStringLiteral("Update Alteracoes Set Alterado = True Where Indice  In (")
+                                    + marcas.Marks
                                     + QStringLiteral(") And CodTabela = :CodTabela And ChavePrimaria = :ChavePrima And "
                                                      "Indexado = :Indexado"),
                                 marcas.Values);
@@ -386,7 +387,8 @@ void AlterationRun::run()
         } catch (const std::exception &e) {
             // Which database the run stopped on.
             const QString onde = porEmpresa
-                ? QStringLiteral("Empresa %1, banco de dados %2").arg(entrada, caminho.isEmpty() ? QStringLiteral("(sem caminho)") : caminho)
+                ? QStringLiteral("Empresa %1, banco de dados %2")
+                      .arg(entrada, caminho.isEmpty() ? QStringLiteral("(sem caminho)") : caminho)
                 : QStringLiteral("Banco de dados %1").arg(caminho);
             throw Error(onde + QStringLiteral(": ") + messageOf(e));
         }
@@ -576,8 +578,8 @@ void AlterationRun::aplicarHistorico()
             AddParamValue(marcas, campo(QStringLiteral("Indice"))->Value());
     if (marcas.Values.isEmpty())
         return;
-    OrvoSql(&m_d.Aux, QStringLiteral("Update Alteracoes Set Alterado = True Where Indice In (") + marcas.Marks
-                          + QLatin1Char(')'),
+    OrvoSql(&m_d.Aux,
+            QStringLiteral("Update Alteracoes Set Alterado = True Where Indice In (") + marcas.Marks + QLatin1Char(')'),
             marcas.Values);
     lista.Refresh();
 }

@@ -28,9 +28,9 @@ struct AlteracaoResultado {
     QString tabela;    // TabelaC
     QString alteracao; // Alteracao
     int codAcao = 0;
-    QString acao;      // AcaoL (the action's name in the catalogue)
+    QString acao; // AcaoL (the action's name in the catalogue)
     bool alterado = false;
-    QString erro;      // Erro: lines ended by a carriage return
+    QString erro; // Erro: lines ended by a carriage return
 };
 
 // The console's lines for one alteration, each starting with indent: table,
@@ -41,7 +41,7 @@ QString textoDoResultado(const AlteracaoResultado &resultado, const QString &ind
 
 // Counts of a run, for the console's summary line.
 struct ResumoAlteracao {
-    int empresas = 0;         // passes made (the open target counts as one)
+    int empresas = 0;          // passes made (the open target counts as one)
     int empresasIgnoradas = 0; // companies whose database file was missing
     int empresasComFalha = 0;  // passes in which an alteration failed
     int comExito = 0;

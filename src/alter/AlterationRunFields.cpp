@@ -1,9 +1,9 @@
 #include "alter/AlterationRun.h"
 
-#include "workspace/TD.h"
-#include "ui/Abort.h"
 #include "db/FieldTypes.h"
 #include "db/OrvoSql.h"
+#include "ui/Abort.h"
+#include "workspace/TD.h"
 
 #include <sqlite3.h>
 
@@ -149,8 +149,8 @@ std::optional<bool> AlterationRun::tmpNewFieldTemDados(const QString &tabela)
 bool AlterationRun::semNulos(const QString &tabela, const QString &coluna)
 {
     db::TQuery &contagem = m_d.ExecAlteracao;
-    const QString sql =
-        QStringLiteral("Select Count(*) As Quantos From ") + tabela + QStringLiteral(" Where ") + coluna + QStringLiteral(" Is Null");
+    const QString sql = QStringLiteral("Select Count(*) As Quantos From ") + tabela + QStringLiteral(" Where ") + coluna
+        + QStringLiteral(" Is Null");
     int nulos = 0;
     try {
         OrvoSql(&contagem, sql);

@@ -1,9 +1,9 @@
 #include "alter/AlterationRun.h"
 
-#include "workspace/TD.h"
-#include "ui/Abort.h"
 #include "db/OrvoSql.h"
 #include "db/RecordHelpers.h"
+#include "ui/Abort.h"
+#include "workspace/TD.h"
 
 namespace orvo {
 
@@ -39,7 +39,8 @@ bool AlterationRun::ExecutarSql(const QString &sql)
 void AlterationRun::RegistrarErro(const QString &mensagem)
 {
     editarAtual();
-    campo(QStringLiteral("Erro"))->SetAsString(campo(QStringLiteral("Erro"))->AsString() + mensagem + QLatin1Char('\r'));
+    campo(QStringLiteral("Erro"))
+        ->SetAsString(campo(QStringLiteral("Erro"))->AsString() + mensagem + QLatin1Char('\r'));
 }
 
 void AlterationRun::ReconectarBase()

@@ -1,8 +1,8 @@
 #include "alter/AlterationRun.h"
 
-#include "workspace/TD.h"
-#include "ui/Abort.h"
 #include "db/OrvoSql.h"
+#include "ui/Abort.h"
+#include "workspace/TD.h"
 
 namespace orvo {
 
@@ -97,8 +97,8 @@ bool AlterationRun::AcaoCriarIndice(const QString &nome)
             sql = QStringLiteral("CREATE unique INDEX ") + indice + QStringLiteral(" ON ") + tabela + QLatin1Char('(')
                 + colunas + QLatin1Char(')');
         else
-            sql = QStringLiteral("CREATE INDEX ") + indice + QStringLiteral(" ON ") + tabela + QLatin1Char('(') + colunas
-                + QLatin1Char(')');
+            sql = QStringLiteral("CREATE INDEX ") + indice + QStringLiteral(" ON ") + tabela + QLatin1Char('(')
+                + colunas + QLatin1Char(')');
         return ExecutarSql(sql);
     } catch (const EAbort &) {
         throw;

@@ -1,9 +1,9 @@
 #include "alter/AlterationRun.h"
 
-#include "workspace/TD.h"
-#include "ui/Abort.h"
 #include "db/OrvoSql.h"
 #include "db/RecordHelpers.h"
+#include "ui/Abort.h"
+#include "workspace/TD.h"
 
 namespace orvo {
 
@@ -104,8 +104,8 @@ bool AlterationRun::AcaoInserirDados(db::TQuery &query, const QString &tabela, c
             continue;
         const QString valores = fecha > abre ? script.mid(abre + 1, fecha - abre - 1) : QString();
         abre = fecha = -1;
-        const QString resto = tabela + QLatin1Char(' ') + colunas + QStringLiteral(" Values (") + valores
-            + QStringLiteral(")  ");
+        const QString resto =
+            tabela + QLatin1Char(' ') + colunas + QStringLiteral(" Values (") + valores + QStringLiteral(")  ");
         try {
             OrvoSql(&query, QStringLiteral("Insert Into ") + resto);
         } catch (const EAbort &) {

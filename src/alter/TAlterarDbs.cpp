@@ -1,15 +1,14 @@
 #include "alter/TAlterarDbs.h"
 
-#include "workspace/ProgramDataModule.h"
-#include "workspace/TD.h"
 #include "ui/EventGuard.h"
 #include "ui/GlyphCanvas.h"
 #include "widgets/TDBMemo.h"
 #include "widgets/grid/TOrvoDBGrid.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
@@ -19,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -187,8 +187,8 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     texts->setSpacing(2);
     GroupScript = memoBox(this, "GroupScript", QStringLiteral("Script"), 128, MemoScript, "MemoScript",
                           QStringLiteral("SqlScript"));
-    GroupErros = memoBox(this, "GroupErros", QStringLiteral("Erros"), 208, MemoErros, "MemoErros",
-                         QStringLiteral("Erro"));
+    GroupErros =
+        memoBox(this, "GroupErros", QStringLiteral("Erros"), 208, MemoErros, "MemoErros", QStringLiteral("Erro"));
     GroupSql = memoBox(this, "GroupSql", QStringLiteral("Sql"), 184, MemoSql, "MemoSql", QStringLiteral("Sql"));
     GroupHistorico = new QGroupBox(QStringLiteral("Na empresa"), this);
     GroupHistorico->setObjectName(QStringLiteral("GroupHistorico"));
@@ -219,9 +219,9 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     connect(CbEmpresa, &QComboBox::currentIndexChanged, this, guard([this](auto &&...) { MostrarHistorico(); }));
     if (D)
         connect(&D->DAlteracoes, &db::TDataSource::dataChanged, this, guard([this](auto &&...) {
-                    if (!m_run.Running())
-                        MostrarHistorico();
-                }));
+            if (!m_run.Running())
+                MostrarHistorico();
+        }));
 
     guarded([this] { FormCreate(); });
 }
@@ -294,7 +294,8 @@ void TAlterarDbs::MostrarHistorico()
         for (const QString &erro : e.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
             linhas << QStringLiteral("    ") + erro;
     }
-    MemoHistorico->setPlainText(linhas.isEmpty() ? QStringLiteral("Não executada nesta empresa") : linhas.join(QLatin1Char('\n')));
+    MemoHistorico->setPlainText(linhas.isEmpty() ? QStringLiteral("Não executada nesta empresa")
+                                                 : linhas.join(QLatin1Char('\n')));
 }
 
 void TAlterarDbs::FormClose(TCloseAction &Action)

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
 #include "db/OrvoAliasEditor.h"
-#include "workspace/ProgramDataModule.h"
 #include "ui/EventGuard.h"
+#include "workspace/ProgramDataModule.h"
 
 #include <QApplication>
 
@@ -16,7 +16,8 @@ namespace {
 void quitWhenBackInTheLoop()
 {
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace

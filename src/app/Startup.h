@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/TD.h"
 #include "app/TMains.h"
+#include "workspace/TD.h"
 
 #include <QStringList>
 

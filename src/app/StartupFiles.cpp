@@ -1,11 +1,11 @@
 #include "app/StartupFiles.h"
 
 #include "app/ProgramIcons.h"
-#include "ui/CommonDialogs.h"
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
 #include "platform/ProgramInstallation.h"
 #include "platform/RegisterFileType.h"
+#include "ui/CommonDialogs.h"
 
 #include <QFileInfo>
 

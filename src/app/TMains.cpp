@@ -3,17 +3,17 @@
 #include "alter/TAlterarDbs.h"
 #include "app/Glyphs.h"
 #include "app/StartupFiles.h"
-#include "workspace/ProgramDataModule.h"
-#include "workspace/TD.h"
 #include "catalogue/TCadAlteracaos.h"
 #include "catalogue/TCadDivs.h"
 #include "catalogue/TCadTabelas.h"
-#include "ui/CommonDialogs.h"
-#include "ui/EventGuard.h"
-#include "ui/ShowOrCreateChild.h"
 #include "package/ReportPackageInstaller.h"
 #include "package/TAtArquivos.h"
 #include "package/TGerarArquivos.h"
+#include "ui/CommonDialogs.h"
+#include "ui/EventGuard.h"
+#include "ui/ShowOrCreateChild.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,18 +56,20 @@ TMains::TMains(QWidget *parent) : QMainWindow(parent)
                                  &TMains::InformarAlteraes1Click);
     Cadastrar1->addSeparator();
     CriarTabelas1 = addEntry(Cadastrar1, "CriarTabelas1", QStringLiteral("Criar Tabelas"), &TMains::CriarTabelas1Click);
-    CadastrarAes1 = addEntry(Cadastrar1, "CadastrarAes1", QStringLiteral("Cadastrar Ações"), &TMains::CadastrarAes1Click);
+    CadastrarAes1 =
+        addEntry(Cadastrar1, "CadastrarAes1", QStringLiteral("Cadastrar Ações"), &TMains::CadastrarAes1Click);
     Cadastrar1->addSeparator();
-    CriarArquivodeAtualizao1 = addEntry(Cadastrar1, "CriarArquivodeAtualizao1",
-                                        QStringLiteral("Criar Arquivo de Atualização"),
-                                        &TMains::CriarArquivodeAtualizao1Click);
+    CriarArquivodeAtualizao1 =
+        addEntry(Cadastrar1, "CriarArquivodeAtualizao1", QStringLiteral("Criar Arquivo de Atualização"),
+                 &TMains::CriarArquivodeAtualizao1Click);
     Executar1 = menuBar()->addMenu(QStringLiteral("Executar"));
     Executar1->setObjectName(QStringLiteral("Executar1"));
-    ExecutarAtualizaesdoArquivo1 = addEntry(Executar1, "ExecutarAtualizaesdoArquivo1",
-                                            QStringLiteral("Executar Atualizações do Arquivo"),
-                                            &TMains::ExecutarAtualizaesdoArquivo1Click);
-    ExecutarAlteraes1 = addEntry(Executar1, "ExecutarAlteraes1", QStringLiteral("Executar Alterações no Banco de Dados"),
-                                 &TMains::ExecutarAlteraes1Click);
+    ExecutarAtualizaesdoArquivo1 =
+        addEntry(Executar1, "ExecutarAtualizaesdoArquivo1", QStringLiteral("Executar Atualizações do Arquivo"),
+                 &TMains::ExecutarAtualizaesdoArquivo1Click);
+    ExecutarAlteraes1 =
+        addEntry(Executar1, "ExecutarAlteraes1", QStringLiteral("Executar Alterações no Banco de Dados"),
+                 &TMains::ExecutarAlteraes1Click);
 
     // The toolbar panel, 49 pixels high, above the MDI area.
     auto *central = new QWidget(this);

@@ -4,8 +4,8 @@
 
 #include "app/ScreenshotMode.h"
 #include "app/Startup.h"
-#include "ui/CommonDialogs.h"
 #include "platform/ProgramInstallation.h"
+#include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
 #include "ui/QtUserInterface.h"
 
@@ -24,8 +24,8 @@ int main(int argc, char **argv)
     // The platform's own dialogs (the open dialog) in Portuguese, where Qt's
     // translations are installed.
     QTranslator platformTexts;
-    if (platformTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (platformTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&platformTexts);
 
     orvo::QtUserInterface dialogs;

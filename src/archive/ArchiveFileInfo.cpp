@@ -35,8 +35,8 @@ void setFileAttributes(const QString &path, std::int32_t attributes)
 {
     QFile::Permissions permissions = QFile::permissions(path);
     if (attributes & faReadOnly)
-        permissions &= ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
-                         | QFileDevice::WriteOther);
+        permissions &=
+            ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther);
     else
         permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
     QFile::setPermissions(path, permissions);

@@ -94,10 +94,10 @@ enum : std::uint8_t {
 
 // File entry flags.
 enum : std::uint8_t {
-    efFile = 1,         // a file, with data blocks
-    efEmptyFolder = 2,  // an empty folder, no data
-    efComplete = 4,     // the file's data ends in this segment
-    efCrypted = 8       // the file's blocks are encrypted
+    efFile = 1,        // a file, with data blocks
+    efEmptyFolder = 2, // an empty folder, no data
+    efComplete = 4,    // the file's data ends in this segment
+    efCrypted = 8      // the file's blocks are encrypted
 };
 
 // Signature of the archives written by the program.

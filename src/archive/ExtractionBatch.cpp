@@ -89,7 +89,8 @@ void ExtractionBatch::Commit(const std::function<void(const Item &, Status)> &re
                 failure = SyncFailed;
                 break;
             }
-            if ((item.prepare && !item.prepare()) || rename(item.temporary.constData(), item.destination.constData()) != 0) {
+            if ((item.prepare && !item.prepare())
+                || rename(item.temporary.constData(), item.destination.constData()) != 0) {
                 failure = RenameFailed;
                 break;
             }

@@ -30,7 +30,7 @@ public:
         // Run before the rename (the destination's folders made real); false
         // when the place can not be made.
         std::function<bool()> prepare;
-        std::size_t tag = 0;    // the owner's
+        std::size_t tag = 0; // the owner's
     };
 
     ExtractionBatch() = default;

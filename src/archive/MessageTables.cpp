@@ -130,7 +130,8 @@ const MessageText kPortuguese[] = {
     {"ReadError", "Erro de leitura no Arquivo %s: está truncado ou danificado"},
     {"WriteError", "Erro de gravação no arquivo %s"},
     {"TooLargeFile", "Arquivo %s é grande demais para o Arquivo (no máximo 2 GB)"},
-    {"ArchiveTooLarge", "O Arquivo %s não comporta o arquivo %s: seus dados passariam de 2 GB, o máximo que o formato endereça"},
+    {"ArchiveTooLarge",
+     "O Arquivo %s não comporta o arquivo %s: seus dados passariam de 2 GB, o máximo que o formato endereça"},
     {"DamagedEntry", "O item %s está danificado: seus indicadores ou tamanhos não são os de nenhum Arquivo"},
     {"DamagedTotals", "Os totais no cabeçalho do Arquivo %s não conferem com seus itens"},
     {"TrailingData", "O Arquivo %s tem %s bytes depois do fim dos seus dados (uma inclusão que não terminou?)"},
@@ -207,7 +208,8 @@ const MessageText kGerman[] = {
     {"CanContinue", "Möchten Sie fortfahren ?"},
     {"UnknownVersion", "Unbekannte Version"},
     {"CannotCreateFile", "%s kann nicht erstellt werden"},
-    {"ArchiverBusy", "Die Komponente %s ist beschäftigt. Brechen Sie den laufenden Vorgang ab und versuchen Sie es erneut"},
+    {"ArchiverBusy",
+     "Die Komponente %s ist beschäftigt. Brechen Sie den laufenden Vorgang ab und versuchen Sie es erneut"},
     {"CouldNotUncompressBlock", "Block konnte nicht entpackt werden"},
     {"NeedExtractPath", "Ein Pfad für das Entpacken wird benötigt (Eigenschaft ExtractPath)"},
     {"BadCRC", "Falsche CRC: die Daten im Archiv sind beschädigt"},
@@ -621,9 +623,8 @@ TLanguage languageOfLocale(const QString &locale)
         const char *code;
         TLanguage language;
     } kCodes[] = {
-        {"pt", lgPortuguese}, {"fr", lgFrench}, {"de", lgGerman},  {"it", lgItalian},
-        {"es", lgSpanish},    {"ru", lgRussian}, {"zh", lgChinese}, {"da", lgDanish},
-        {"nl", lgDutch},      {"cs", lgCzech},
+        {"pt", lgPortuguese}, {"fr", lgFrench},  {"de", lgGerman}, {"it", lgItalian}, {"es", lgSpanish},
+        {"ru", lgRussian},    {"zh", lgChinese}, {"da", lgDanish}, {"nl", lgDutch},   {"cs", lgCzech},
     };
     for (const auto &c : kCodes)
         if (code == QLatin1String(c.code))

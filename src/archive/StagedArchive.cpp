@@ -53,8 +53,9 @@ bool StagedArchive::Commit(bool replace)
     const QByteArray target = QFile::encodeName(m_target);
     if (!syncPath(temporary, O_RDONLY))
         return false;
-    const int result = replace ? rename(temporary.constData(), target.constData())
-                               : renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    const int result = replace
+        ? rename(temporary.constData(), target.constData())
+        : renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
     if (result != 0)
         return false;
     m_committed = true;

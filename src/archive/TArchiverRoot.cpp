@@ -3,9 +3,9 @@
 #include "archive/ArchiveFileInfo.h"
 #include "archive/ArchiveFormat.h"
 #include "archive/MessageTables.h"
-#include "ui/Abort.h"
 #include "platform/PathNames.h"
 #include "platform/TextCodec.h"
+#include "ui/Abort.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -326,9 +326,9 @@ void TArchiverRoot::OpenSegment(int segment, bool forReading)
         RaiseReadError();
     QString path = SegmentPath(segment);
     while (forReading && !QFileInfo::exists(path)) {
-        const std::optional<QString> folder = AskText(
-            Msg(QStringLiteral("SystemMessage")),
-            Msg(QStringLiteral("LocateSegment"), {QString::number(segment), m_fileName}), false);
+        const std::optional<QString> folder =
+            AskText(Msg(QStringLiteral("SystemMessage")),
+                    Msg(QStringLiteral("LocateSegment"), {QString::number(segment), m_fileName}), false);
         if (!folder)
             Abort();
         m_segmentFolders[segment] = *folder;
@@ -468,7 +468,8 @@ void TArchiverRoot::EnsurePassword(bool adding)
     const qsizetype length = m_password.size();
     m_keyBytes = length >= 8 && length <= 65 ? toWindows1252(m_password) : QByteArray();
     if (m_cipher)
-        m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(m_keyBytes.constData()), std::size_t(m_keyBytes.size()));
+        m_cipher->SetKey(reinterpret_cast<const std::uint8_t *>(m_keyBytes.constData()),
+                         std::size_t(m_keyBytes.size()));
 }
 
 void TArchiverRoot::EnterCryptKey()
@@ -621,8 +622,8 @@ void TArchiverRoot::HandleError(const std::exception &error, const TFileEntry &e
             break;
         }
         {
-            QLocale locale = m_language == lgPortuguese
-                    || (m_language == lgAutomatic && automaticLanguage() == lgPortuguese)
+            QLocale locale =
+                m_language == lgPortuguese || (m_language == lgAutomatic && automaticLanguage() == lgPortuguese)
                 ? QLocale(QLocale::Portuguese, QLocale::Brazil)
                 : QLocale(QLocale::English, QLocale::UnitedStates);
             const std::optional<QDateTime> date = daysToDateTime(entry.DateTime);

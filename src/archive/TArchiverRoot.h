@@ -124,10 +124,7 @@ protected:
     // Runs one operation for its scope: busy, buffers, yes-to-all answers.
     class Operation {
     public:
-        Operation(TArchiverRoot &owner, TOperation operation) : m_owner(owner)
-        {
-            m_owner.StartOperation(operation);
-        }
+        Operation(TArchiverRoot &owner, TOperation operation) : m_owner(owner) { m_owner.StartOperation(operation); }
         ~Operation() { m_owner.FinishOperation(); }
         Operation(const Operation &) = delete;
         Operation &operator=(const Operation &) = delete;
@@ -217,8 +214,8 @@ private:
     TLanguage m_language = lgAutomatic;
     int m_threads = 0;
     std::unique_ptr<TMessages> m_messages;
-    TOptions m_options{oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion, oRecurseFolders,
-                       oRestorePath, oSecureAccess, oShowBusyMessage};
+    TOptions m_options{oStoreEmptyFolders, oCompress,    oEraseNewDisk, oConfirmFileDeletion,
+                       oRecurseFolders,    oRestorePath, oSecureAccess, oShowBusyMessage};
 };
 
 } // namespace orvo

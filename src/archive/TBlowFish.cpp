@@ -43,8 +43,8 @@ void TBlowFish::ResetTables()
     std::memcpy(m_s.data(), kBlowFishPiWords + 18, sizeof m_s);
 }
 
-#define ORVO_BF_F(x)                                                                                                  \
-    (((s[(x) >> 24] + s[256 + (((x) >> 16) & 0xFF)]) ^ s[512 + (((x) >> 8) & 0xFF)]) + s[768 + ((x) & 0xFF)])
+#define ORVO_BF_F(x)                                                                                                   \
+    (((s[(x) >> 24] + s[256 + (((x) >> 16) & 0xFF)]) ^ s[512 + (((x) >> 8) & 0xFF)]) + s[768 + ((x)&0xFF)])
 
 void TBlowFish::EncryptBlock(std::uint32_t &left, std::uint32_t &right) const
 {

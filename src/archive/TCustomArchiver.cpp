@@ -4,13 +4,13 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/BlockChecksum.h"
 #include "archive/TArchMessages.h"
-#include "ui/Abort.h"
 #include "platform/PathNames.h"
 #include "platform/TextCodec.h"
+#include "ui/Abort.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <sys/statvfs.h>
 
@@ -263,8 +263,9 @@ bool TCustomArchiver::DoAddFile(const QString &fileName)
         }
         const qint64 worstCase = WorstCaseEntrySize(entry.Name.size(), 0, m_header.BlockSize, false);
         if (m_header.DataEnd + m_pendingWorstCase + worstCase > MaxArchiveSize()) {
-            QueueFailure(entry, std::make_exception_ptr(
-                                    EArchiver(Msg(QStringLiteral("ArchiveTooLarge"), {FileName(), fileName}))));
+            QueueFailure(
+                entry,
+                std::make_exception_ptr(EArchiver(Msg(QStringLiteral("ArchiveTooLarge"), {FileName(), fileName}))));
             return true;
         }
         PendingFile &file = QueueFile(entry);
@@ -295,11 +296,10 @@ bool TCustomArchiver::DoAddFile(const QString &fileName)
     // it: its offsets would pass the 32-bit limit and no reader could find
     // the entries after it.
     const bool encrypted = EncryptsFiles();
-    const qint64 worstCase =
-        WorstCaseEntrySize(toWindows1252(entry.Name).size(), size, m_header.BlockSize, encrypted);
+    const qint64 worstCase = WorstCaseEntrySize(toWindows1252(entry.Name).size(), size, m_header.BlockSize, encrypted);
     if (m_header.DataEnd + m_pendingWorstCase + worstCase > MaxArchiveSize()) {
-        QueueFailure(entry,
-                     std::make_exception_ptr(EArchiver(Msg(QStringLiteral("ArchiveTooLarge"), {FileName(), fileName}))));
+        QueueFailure(
+            entry, std::make_exception_ptr(EArchiver(Msg(QStringLiteral("ArchiveTooLarge"), {FileName(), fileName}))));
         return true;
     }
     bool accept = true;
@@ -605,9 +605,9 @@ void TCustomArchiver::CheckSegmentRoom(qint64 bytes, TFileEntry *file, qint64 so
 QString TCustomArchiver::AskNewPlace(int segment)
 {
     for (;;) {
-        const std::optional<QString> folder = AskText(
-            Msg(QStringLiteral("SystemMessage")),
-            Msg(QStringLiteral("SelectNewPlace"), {QString::number(segment), FileName()}), false);
+        const std::optional<QString> folder =
+            AskText(Msg(QStringLiteral("SystemMessage")),
+                    Msg(QStringLiteral("SelectNewPlace"), {QString::number(segment), FileName()}), false);
         if (!folder || folder->trimmed().isEmpty())
             Abort();
         const QString place = folder->trimmed();

@@ -77,16 +77,16 @@ private:
     struct PendingFile {
         TFileEntry entry;
         std::uint64_t number = 0;
-        qint64 worstCase = 0;       // the room reserved for it
-        qint64 sizeShown = -1;      // the size the error policy shows
+        qint64 worstCase = 0;  // the room reserved for it
+        qint64 sizeShown = -1; // the size the error policy shows
         int blocksSubmitted = 0;
         int blocksWritten = 0;
         bool allSubmitted = false;
-        bool started = false;       // its entry is written
-        bool finished = false;      // entry, blocks and header written in one go
+        bool started = false;  // its entry is written
+        bool finished = false; // entry, blocks and header written in one go
         bool emptyFolder = false;
         qint64 sourceDone = 0;
-        TArchiveHeader saved;       // the header before it
+        TArchiveHeader saved; // the header before it
         std::exception_ptr failure;
     };
 
@@ -122,12 +122,12 @@ private:
     qint64 m_maxSegmentSize = 0;
     qint64 m_minFreeSpace = 1048576;
     TPathStorage m_pathStorage = psRelative;
-    QString m_baseFolder;        // folder being added, with a trailing separator
+    QString m_baseFolder;          // folder being added, with a trailing separator
     qint64 m_segmentDataStart = 0; // first byte after the header and the piece's entry
     QString m_excludedFile;
     std::deque<PendingFile> m_pending;
     std::uint64_t m_nextFileNumber = 0;
-    qint64 m_pendingWorstCase = 0;  // room reserved by the pending files
+    qint64 m_pendingWorstCase = 0; // room reserved by the pending files
     // Free space is asked once and then counted down by the bytes written,
     // asked again near the limit or after 64 MiB.
     QString m_freeFolder;

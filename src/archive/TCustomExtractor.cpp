@@ -4,9 +4,9 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/BlockChecksum.h"
 #include "archive/TExtrMessages.h"
-#include "ui/Abort.h"
 #include "platform/PathNames.h"
 #include "platform/TextCodec.h"
+#include "ui/Abort.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +37,7 @@ bool isSeparator(QChar c)
 // A name that can stand as one file name inside a folder.
 bool isSafeBareName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QChar(u'\0'));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(u'\0'));
 }
 
 // Creates the folders below root one by one. A symbolic link met on the way
@@ -671,7 +670,8 @@ void TCustomExtractor::ExtractFiles()
     WalkEntries([&](TFileEntry &entry) {
         const bool restore = Options().contains(oRestorePath);
         const QStringList folders = restore ? RestoredFolders(entry.Name) : QStringList();
-        const QString folder = folders.isEmpty() ? m_extractPath : joinPath(m_extractPath, folders.join(QLatin1Char('/')));
+        const QString folder =
+            folders.isEmpty() ? m_extractPath : joinPath(m_extractPath, folders.join(QLatin1Char('/')));
         QString destPath = folder;
         bool accept = true;
         if (OnExtractFile)
@@ -729,9 +729,9 @@ bool TCustomExtractor::ShouldWrite(const TFileEntry &entry, const QString &destF
     dialog.caption = Msg(QStringLiteral("ConfirmFileOverwrite"));
     dialog.text = Msg(QStringLiteral("ReplaceFile")) + QLatin1Char('\r') + destFile + QLatin1Char('\r')
         + QStringLiteral("%1 bytes  %2")
-              .arg(locale.toString(info.size()), locale.toString(info.lastModified().toLocalTime(), QLocale::ShortFormat))
-        + QStringLiteral("\r\r") + Msg(QStringLiteral("WithFile")) + QLatin1Char('\r') + entry.Name
-        + QLatin1Char('\r')
+              .arg(locale.toString(info.size()),
+                   locale.toString(info.lastModified().toLocalTime(), QLocale::ShortFormat))
+        + QStringLiteral("\r\r") + Msg(QStringLiteral("WithFile")) + QLatin1Char('\r') + entry.Name + QLatin1Char('\r')
         + QStringLiteral("%1 bytes  %2")
               .arg(locale.toString(qlonglong(entry.Size)),
                    stored ? locale.toString(*stored, QLocale::ShortFormat) : QString());

@@ -64,8 +64,7 @@ protected:
     // Walks the entries from the first segment on; visit must consume the
     // entry's data with SkipFileData or the reading below. segmentEnd, when
     // given, is called at the end of each segment's data.
-    void WalkEntries(const std::function<void(TFileEntry &entry)> &visit,
-                     const std::function<void()> &segmentEnd = {});
+    void WalkEntries(const std::function<void(TFileEntry &entry)> &visit, const std::function<void()> &segmentEnd = {});
     TFileEntry ReadEntry();
     void SkipFileData(const TFileEntry &entry);
     // After a failure inside a file: steps over the rest of its data.
@@ -82,13 +81,13 @@ private:
         TFileEntry entry;
         std::uint64_t number = 0;
         bool emptyFolder = false;
-        bool strict = false;     // checking: blocks are read whatever the sizes say
-        int fd = -1;             // the temporary file, -1 when only checking
+        bool strict = false; // checking: blocks are read whatever the sizes say
+        int fd = -1;         // the temporary file, -1 when only checking
         QByteArray temporary;
         QByteArray destination;
         QByteArray folder;
         QString destFile;
-        QString destFolder;      // as given to OnFileExtracted
+        QString destFolder;        // as given to OnFileExtracted
         QStringList linkedFolders; // folders to make real at placing (links on the way)
         mode_t mode = 0;
         bool chmodNeeded = false;
@@ -96,7 +95,7 @@ private:
         int blocksSubmitted = 0;
         int blocksDone = 0;
         bool allSubmitted = false;
-        bool reported = false;   // its failure went through the error policy
+        bool reported = false;          // its failure went through the error policy
         std::exception_ptr failure;     // found in its blocks
         std::exception_ptr lateFailure; // found while reading it, after its blocks so far
     };

@@ -1,14 +1,14 @@
 #include "catalogue/TCadAlteracaos.h"
 
-#include "workspace/ProgramDataModule.h"
-#include "workspace/TD.h"
 #include "catalogue/CatalogueWindows.h"
-#include "ui/CommonDialogs.h"
 #include "db/OrvoSql.h"
+#include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
 #include "widgets/TDBLookupCombo.h"
 #include "widgets/TDBMemo.h"
 #include "widgets/grid/TOrvoDBGrid.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -75,9 +75,9 @@ TCadAlteracaos::TCadAlteracaos(QWidget *parent) : MdiChildForm(parent)
         int width;
     };
     const ColumnSpec columns[] = {
-        {"Alteracao", "", 109},      {"Data", "", 73},    {"Tamanho", "Size", 32},   {"AcaoL", "Ação", 103},
-        {"TipoDadosL", "Tipo Dados", 97}, {"Indexado", "", 50}, {"ChavePrimaria", "Chave", 58},
-        {"Requerido", "", 39},       {"Prioridade", "", -1}, {"Alterado", "", -1},
+        {"Alteracao", "", 109},           {"Data", "", 73},     {"Tamanho", "Size", 32},        {"AcaoL", "Ação", 103},
+        {"TipoDadosL", "Tipo Dados", 97}, {"Indexado", "", 50}, {"ChavePrimaria", "Chave", 58}, {"Requerido", "", 39},
+        {"Prioridade", "", -1},           {"Alterado", "", -1},
     };
     for (const ColumnSpec &c : columns)
         TabAlteracoes->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);

@@ -1,11 +1,11 @@
 #include "catalogue/TCadDivs.h"
 
-#include "workspace/ProgramDataModule.h"
-#include "workspace/TD.h"
 #include "ui/EventGuard.h"
 #include "widgets/TDBNavigator.h"
-#include "widgets/grid/TOrvoDBGrid.h"
 #include "widgets/TOrvoFindEdit.h"
+#include "widgets/grid/TOrvoDBGrid.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "catalogue/TCadTabelas.h"
 
-#include "workspace/ProgramDataModule.h"
-#include "workspace/TD.h"
 #include "widgets/TDBEdit.h"
 #include "widgets/TDBLookupCombo.h"
 #include "widgets/TDBNavigator.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -12,9 +12,9 @@ namespace orvo::cli {
 // Exit codes of the command-line companion.
 enum ExitCode {
     ExitOk = 0,
-    ExitError = 1,       // an operation failed; its message is on stderr
-    ExitUsage = 2,       // the command line is wrong
-    ExitIncomplete = 3,  // a run completed, but some of its work failed
+    ExitError = 1,      // an operation failed; its message is on stderr
+    ExitUsage = 2,      // the command line is wrong
+    ExitIncomplete = 3, // a run completed, but some of its work failed
 };
 
 // Wrong command line: main prints the message and the command's usage, exit

@@ -15,7 +15,8 @@ namespace {
 
 QString pathOf(const QString &alias)
 {
-    for (const QString &key : {QStringLiteral("DATABASE NAME"), QStringLiteral("PATH"), QStringLiteral("SERVER NAME")}) {
+    for (const QString &key :
+         {QStringLiteral("DATABASE NAME"), QStringLiteral("PATH"), QStringLiteral("SERVER NAME")}) {
         const QString value = db::engineConfig::param(alias, key);
         if (!value.isEmpty())
             return value;

@@ -3,11 +3,11 @@
 // the package installer does), and prints what each alteration came to.
 
 #include "alter/AlterationRun.h"
-#include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "platform/IniFile.h"
 #include "ui/UserInterface.h"
+#include "workspace/TD.h"
 
 #include <QFileInfo>
 
@@ -21,12 +21,12 @@ int runAlter(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("the database script (.dbu)"));
-    const QCommandLineOption companiesOption(
-        QStringLiteral("companies"), QStringLiteral("run over every company of this company list"),
-        QStringLiteral("EMP.INF"));
-    const QCommandLineOption fromOption(
-        QStringLiteral("from"), QStringLiteral("list the alterations from this day, not from the update log"),
-        QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption companiesOption(QStringLiteral("companies"),
+                                             QStringLiteral("run over every company of this company list"),
+                                             QStringLiteral("EMP.INF"));
+    const QCommandLineOption fromOption(QStringLiteral("from"),
+                                        QStringLiteral("list the alterations from this day, not from the update log"),
+                                        QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption pendingOption(
         QStringLiteral("only-pending"),
         QStringLiteral("keep the done flags of the last run: only alterations not done yet are run"));

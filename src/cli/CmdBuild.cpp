@@ -1,14 +1,14 @@
 // orvo build: an update package from an update script, as "Copiar" of the
 // script editor builds it.
 
-#include "workspace/TD.h"
 #include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/SigningOptions.h"
-#include "platform/PathNames.h"
 #include "package/PackageBuilder.h"
 #include "package/UpdateScript.h"
+#include "platform/PathNames.h"
+#include "workspace/TD.h"
 
 #include <QFileInfo>
 
@@ -29,16 +29,16 @@ int runBuild(const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("dest"), QStringLiteral("destination folder or drive"), QStringLiteral("FOLDER")});
-    parser.addOption({QStringLiteral("sign"), QStringLiteral("sign the package with this secret key"),
-                      QStringLiteral("NAME.key")});
+    parser.addOption(
+        {QStringLiteral("sign"), QStringLiteral("sign the package with this secret key"), QStringLiteral("NAME.key")});
     parser.addOption(kPassphraseFile);
     parseArguments(parser, args, 1, 1);
 
     const QString script = QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
     if (!QFileInfo(script).isFile())
         throw Error(QStringLiteral("%1: no such script").arg(parser.positionalArguments().front()));
-    QString destination = parser.isSet(QStringLiteral("dest")) ? parser.value(QStringLiteral("dest"))
-                                                               : defaultPackageDestination();
+    QString destination =
+        parser.isSet(QStringLiteral("dest")) ? parser.value(QStringLiteral("dest")) : defaultPackageDestination();
     // A folder given relative to the current one ("." included); a drive,
     // alone or with its folders, stays as given.
     if (ExtractFileDrive(destination).isEmpty() && !destination.isEmpty())

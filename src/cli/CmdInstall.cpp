@@ -3,12 +3,12 @@
 // alteration run did in every company's database.
 
 #include "alter/AlterationRun.h"
-#include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/PromptsNeedTerminal.h"
-#include "ui/UserInterface.h"
 #include "package/PackageInstaller.h"
+#include "ui/UserInterface.h"
+#include "workspace/TD.h"
 
 namespace orvo::cli {
 

@@ -1,11 +1,11 @@
 // orvo install-report: installs a report package without windows, as opening
 // it in the desktop program does, and says where the report went.
 
-#include "workspace/TD.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/PromptsNeedTerminal.h"
 #include "package/ReportPackageInstaller.h"
+#include "workspace/TD.h"
 
 namespace orvo::cli {
 
@@ -24,7 +24,8 @@ int runInstallReport(const QStringList &args)
     const ReportInstallation r = InstallReportPackage(data, parser.positionalArguments().at(0));
     switch (r.outcome) {
     case ReportInstallation::Installed:
-        out(QStringLiteral("installed %1\nrecorded in %2: [%3] %4=%1\n").arg(r.reportFile, r.reportList, r.section, r.key));
+        out(QStringLiteral("installed %1\nrecorded in %2: [%3] %4=%1\n")
+                .arg(r.reportFile, r.reportList, r.section, r.key));
         break;
     case ReportInstallation::KeptExisting:
         out(QStringLiteral("kept %1: the report is installed already and the package asks to keep it\n")

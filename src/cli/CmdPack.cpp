@@ -1,14 +1,14 @@
 // orvo pack: create, list, extract or test an archive of the package format.
 
-#include "workspace/TD.h"
 #include "archive/ArchiveFileInfo.h"
 #include "archive/StagedArchive.h"
 #include "archive/TArchiver.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "ui/ConsoleUserInterface.h"
 #include "platform/PathNames.h"
 #include "platform/TextCodec.h"
+#include "ui/ConsoleUserInterface.h"
+#include "workspace/TD.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -209,7 +209,8 @@ int create(const QStringList &args)
         a.Close();
     }
     if (!staged.Commit(false))
-        throw Error(QStringLiteral("%1 could not be written: %2").arg(archive, QString::fromLocal8Bit(strerror(errno))));
+        throw Error(
+            QStringLiteral("%1 could not be written: %2").arg(archive, QString::fromLocal8Bit(strerror(errno))));
     out(QStringLiteral("%1: %2 files, %3 bytes stored in %4 bytes\n")
             .arg(archive)
             .arg(totals.FileCount)

@@ -3,8 +3,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 #include "dialect/SqliteFile.h"
 #include "dialect/SqliteSchema.h"
 

@@ -38,8 +38,8 @@ const Command kCommands[] = {
      "  generate writes NAME.key (secret, mode 0600) and NAME.pub, in minisign's forms;\n"
      "  with a trusted key, only packages signed by a trusted key are installed",
      runKeys},
-    {"alias", "list, set or delete database aliases",
-     "usage: orvo alias list | set NAME FILE | delete NAME | config", runAlias},
+    {"alias", "list, set or delete database aliases", "usage: orvo alias list | set NAME FILE | delete NAME | config",
+     runAlias},
     {"catalogue", "create an alteration catalogue or a target database",
      "usage: orvo catalogue init FILE | init-target FILE", runCatalogue},
     {"sql", "run one statement on a database file", "usage: orvo sql DATABASE STATEMENT", runSql},

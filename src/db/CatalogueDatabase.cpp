@@ -2,9 +2,9 @@
 
 #include "platform/PathNames.h"
 
-#include "dialect/EngineError.h"
 #include "db/SqlEngine.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,9 +69,9 @@ struct Action {
 
 // One row per action code the alteration run knows.
 const Action kActions[] = {
-    {1, "Criar Tabela"},    {2, "Apagar Tabela"},     {4, "Alterar Tipo"},      {5, "Executar Script"},
-    {6, "Criar Campo"},     {7, "Apagar Campo"},      {8, "Renomear Campo"},    {10, "Criar Integridade"},
-    {11, "Criar Índice"},   {12, "Inserir Dados"},    {14, "Criar Índice Único"}, {15, "Apagar Integridade"},
+    {1, "Criar Tabela"},  {2, "Apagar Tabela"},  {4, "Alterar Tipo"},        {5, "Executar Script"},
+    {6, "Criar Campo"},   {7, "Apagar Campo"},   {8, "Renomear Campo"},      {10, "Criar Integridade"},
+    {11, "Criar Índice"}, {12, "Inserir Dados"}, {14, "Criar Índice Único"}, {15, "Apagar Integridade"},
 };
 
 struct ColumnType {
@@ -85,10 +85,9 @@ struct ColumnType {
 // alteration. LongText is the Access word for a memo that SQLite keeps as
 // text.
 const ColumnType kTypes[] = {
-    {1, "Inteiro", "Integer", false},      {2, "Texto", "Text", true},
-    {3, "Inteiro Longo", "Long", false},   {4, "Número Real", "Double", false},
-    {5, "Moeda", "Currency", false},       {6, "Data/Hora", "DateTime", false},
-    {7, "Lógico", "YesNo", false},         {8, "Memorando", "LongText", false},
+    {1, "Inteiro", "Integer", false},    {2, "Texto", "Text", true},          {3, "Inteiro Longo", "Long", false},
+    {4, "Número Real", "Double", false}, {5, "Moeda", "Currency", false},     {6, "Data/Hora", "DateTime", false},
+    {7, "Lógico", "YesNo", false},       {8, "Memorando", "LongText", false},
 };
 
 QString quoted(const QString &text)
@@ -106,24 +105,26 @@ void createCatalogueDatabase(const QString &fileName)
     {
         QFile file(fileName);
         if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            throw EngineError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                                  .arg(fileName, file.errorString()));
+            throw EngineError(
+                QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
     }
     try {
         withConnection(fileName, [](QSqlDatabase &db) {
             for (const char *statement : kCatalogueTables)
                 executeAccessStatement(db, QString::fromUtf8(statement));
             for (const Action &a : kActions)
-                executeAccessStatement(db, QStringLiteral("Insert Into Acoes (CodAcao, Acao) Values (%1, %2)")
-                                               .arg(a.code)
-                                               .arg(quoted(QString::fromUtf8(a.name))));
+                executeAccessStatement(db,
+                                       QStringLiteral("Insert Into Acoes (CodAcao, Acao) Values (%1, %2)")
+                                           .arg(a.code)
+                                           .arg(quoted(QString::fromUtf8(a.name))));
             for (const ColumnType &t : kTypes)
                 executeAccessStatement(
-                    db, QStringLiteral("Insert Into TipoDados (CodTipoDados, TipoDados, InternalName, UsesTamanho) "
-                                       "Values (%1, %2, %3, %4)")
-                            .arg(t.code)
-                            .arg(quoted(QString::fromUtf8(t.name)), quoted(QString::fromUtf8(t.internalName)))
-                            .arg(t.usesSize ? 1 : 0));
+                    db,
+                    QStringLiteral("Insert Into TipoDados (CodTipoDados, TipoDados, InternalName, UsesTamanho) "
+                                   "Values (%1, %2, %3, %4)")
+                        .arg(t.code)
+                        .arg(quoted(QString::fromUtf8(t.name)), quoted(QString::fromUtf8(t.internalName)))
+                        .arg(t.usesSize ? 1 : 0));
         });
     } catch (...) {
         QFile::remove(fileName);
@@ -139,8 +140,8 @@ bool createTargetDatabase(const QString &fileName)
     if (!existed) {
         QFile file(fileName);
         if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            throw EngineError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                                  .arg(fileName, file.errorString()));
+            throw EngineError(
+                QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
     }
     bool created = false;
     try {

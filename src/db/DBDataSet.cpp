@@ -1,9 +1,9 @@
 #include "db/DBDataSet.h"
 
 #include "db/Database.h"
-#include "dialect/EngineError.h"
 #include "db/Session.h"
 #include "db/SqlEngine.h"
+#include "dialect/EngineError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,7 +12,9 @@
 
 namespace orvo::db {
 
-TDBDataSet::TDBDataSet(QObject *parent) : TDataSet(parent) {}
+TDBDataSet::TDBDataSet(QObject *parent) : TDataSet(parent)
+{
+}
 
 TDBDataSet::~TDBDataSet()
 {
@@ -67,8 +69,8 @@ QList<TDBDataSet::TableColumn> TDBDataSet::tableInfo(const QString &table)
     return result;
 }
 
-TDataSet::Fetched TDBDataSet::runSelect(const QString &sqliteText, const QVariantList &values,
-                                        const QString &shownText, bool live, const QString &liveTable)
+TDataSet::Fetched TDBDataSet::runSelect(const QString &sqliteText, const QVariantList &values, const QString &shownText,
+                                        bool live, const QString &liveTable)
 {
     QSqlDatabase db = attachDatabase().connection();
     SelectResult result = runSqliteSelect(db, sqliteText, values, shownText);
@@ -163,8 +165,8 @@ QString TDBDataSet::whereOfRow(const QVector<QVariant> &values, QVariantList &bi
         conditions << rowCondition(c, values.value(c), binds);
     }
     if (conditions.isEmpty())
-        throw EngineError(QStringLiteral("%1: não há como identificar o registro na tabela %2")
-                              .arg(describe(), m_baseTable));
+        throw EngineError(
+            QStringLiteral("%1: não há como identificar o registro na tabela %2").arg(describe(), m_baseTable));
     const QString where = conditions.join(QStringLiteral(" AND "));
     if (m_hasRowid)
         return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
@@ -245,7 +247,8 @@ void TDBDataSet::InternalUpdateRow(const QVector<QVariant> &oldValues, QVector<Q
     if (sets.isEmpty())
         return;
     const QString where = whereOfRow(oldValues, binds);
-    execWrite(QStringLiteral("UPDATE %1 SET %2").arg(quoteSqlName(m_baseTable), sets.join(QStringLiteral(", "))) + where,
+    execWrite(QStringLiteral("UPDATE %1 SET %2").arg(quoteSqlName(m_baseTable), sets.join(QStringLiteral(", ")))
+                  + where,
               binds);
 }
 

@@ -7,7 +7,6 @@
 
 namespace orvo::db {
 
-
 // A dataset on a database of a session: it reaches the database by its
 // DatabaseName or, when the session has no database of that name, opens
 // directly on the alias of that name. Rows that came from one table are
@@ -34,8 +33,8 @@ protected:
     // Runs a row-returning SQLite text with one value per "?". A live
     // result is written back to liveTable, or, when that is empty, to the one
     // table all its columns come from (none: read-only).
-    Fetched runSelect(const QString &sqliteText, const QVariantList &values, const QString &shownText,
-                      bool live, const QString &liveTable = QString());
+    Fetched runSelect(const QString &sqliteText, const QVariantList &values, const QString &shownText, bool live,
+                      const QString &liveTable = QString());
     // The table changes are written to (empty: read-only).
     const QString &baseTable() const { return m_baseTable; }
 

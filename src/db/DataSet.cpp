@@ -56,7 +56,9 @@ QStringList splitFieldNames(const QString &names)
     return result;
 }
 
-TDataSet::TDataSet(QObject *parent) : QObject(parent) {}
+TDataSet::TDataSet(QObject *parent) : QObject(parent)
+{
+}
 
 TDataSet::~TDataSet()
 {
@@ -161,8 +163,7 @@ TField *TDataSet::AddCalculatedField(const QString &name, TFieldType type, int s
 }
 
 TField *TDataSet::AddLookupField(const QString &name, TFieldType type, int size, const QString &keyFields,
-                                 TDataSet *lookupDataSet, const QString &lookupKeyFields,
-                                 const QString &resultField)
+                                 TDataSet *lookupDataSet, const QString &lookupKeyFields, const QString &resultField)
 {
     CheckInactive();
     auto field = std::make_unique<TField>(this, name, type, size, fkLookup);
@@ -244,8 +245,8 @@ void TDataSet::checkField(const TField *field) const
 {
     CheckActive();
     if (!field->m_active)
-        throw EngineError(QStringLiteral("%1: o campo \"%2\" não pertence ao resultado aberto")
-                              .arg(describe(), field->m_name));
+        throw EngineError(
+            QStringLiteral("%1: o campo \"%2\" não pertence ao resultado aberto").arg(describe(), field->m_name));
 }
 
 TDataSet::Row TDataSet::blankRow() const
@@ -341,8 +342,8 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
     checkField(field);
     if (m_state == dsCalcFields) {
         if (field->m_kind != fkCalculated || !m_calcRow)
-            throw EngineError(QStringLiteral("%1: só campos calculados podem ser alterados no cálculo")
-                                  .arg(describe()));
+            throw EngineError(
+                QStringLiteral("%1: só campos calculados podem ser alterados no cálculo").arg(describe()));
         Row &r = const_cast<Row &>(*m_calcRow);
         r.calc[field->m_slot] = valueForField(value, field->m_type, field->m_name);
         return;
@@ -350,14 +351,14 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
     if (m_state != dsEdit && m_state != dsInsert)
         throw EngineError(QStringLiteral("%1: o conjunto de dados não está em edição ou inserção").arg(describe()));
     if (field->m_kind == fkCalculated)
-        throw EngineError(QStringLiteral("%1: o campo calculado \"%2\" só muda no cálculo")
-                              .arg(describe(), field->m_name));
+        throw EngineError(
+            QStringLiteral("%1: o campo calculado \"%2\" só muda no cálculo").arg(describe(), field->m_name));
     if (field->m_kind == fkLookup) {
         // Choosing a looked-up value sets the key fields to that row's keys.
         TDataSet *target = field->LookupDataSet();
         if (!target || !target->Active())
-            throw EngineError(QStringLiteral("%1: a consulta do campo \"%2\" não está aberta")
-                                  .arg(describe(), field->m_name));
+            throw EngineError(
+                QStringLiteral("%1: a consulta do campo \"%2\" não está aberta").arg(describe(), field->m_name));
         const QList<TField *> keys = fieldsOf(field->KeyFields());
         if (value.isNull()) {
             for (TField *key : keys)
@@ -366,8 +367,8 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
         }
         const QVariant found = target->Lookup(field->LookupResultField(), {value}, field->LookupKeyFields());
         if (found.isNull())
-            throw EngineError(QStringLiteral("%1: \"%2\" não existe em %3")
-                                  .arg(describe(), value.toString(), target->describe()));
+            throw EngineError(
+                QStringLiteral("%1: \"%2\" não existe em %3").arg(describe(), value.toString(), target->describe()));
         const QVariantList values = keys.size() > 1 ? found.toList() : QVariantList{found};
         for (int i = 0; i < keys.size(); ++i)
             keys[i]->SetValue(values.value(i));
@@ -668,8 +669,8 @@ void TDataSet::Edit()
         return;
     }
     if (!CanModify())
-        throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura")
-                              .arg(describe()));
+        throw EngineError(
+            QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
     DoBeforeEdit();
     m_edit = m_rows[m_current];
     m_modified = false;
@@ -692,8 +693,8 @@ void TDataSet::insertAt(bool atEnd)
     CheckActive();
     CheckBrowseMode();
     if (!CanModify())
-        throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura")
-                              .arg(describe()));
+        throw EngineError(
+            QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
     DoBeforeInsert();
     // Insert puts the new row before the current one, Append after the last.
     const int position = atEnd ? int(m_rows.size()) : qMax(m_current, 0);
@@ -790,8 +791,8 @@ void TDataSet::Delete()
     if (m_state == dsEdit)
         Cancel();
     if (!CanModify())
-        throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura")
-                              .arg(describe()));
+        throw EngineError(
+            QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
     DoBeforeDelete();
     InternalDeleteRow(m_rows[m_current].data);
     const int position = m_current;
@@ -808,26 +809,29 @@ void TDataSet::Delete()
 
 void TDataSet::InternalInsertRow(QVector<QVariant> &)
 {
-    throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
+    throw EngineError(
+        QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
 }
 
 void TDataSet::InternalUpdateRow(const QVector<QVariant> &, QVector<QVariant> &)
 {
-    throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
+    throw EngineError(
+        QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
 }
 
 void TDataSet::InternalDeleteRow(const QVector<QVariant> &)
 {
-    throw EngineError(QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
+    throw EngineError(
+        QStringLiteral("%1: não é possível alterar um conjunto de dados somente de leitura").arg(describe()));
 }
 
 // ---- steps ----------------------------------------------------------------
 
-#define ORVO_STEP(step, event) \
-    void TDataSet::step()      \
-    {                          \
-        if (event)             \
-            event(*this);      \
+#define ORVO_STEP(step, event)                                                                                         \
+    void TDataSet::step()                                                                                              \
+    {                                                                                                                  \
+        if (event)                                                                                                     \
+            event(*this);                                                                                              \
     }
 
 ORVO_STEP(DoBeforeOpen, BeforeOpen)

@@ -1,9 +1,9 @@
 #include "db/DataSetModel.h"
 
+#include "db/DataSet.h"
 #include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
 #include "ui/OrvoError.h"
-#include "db/DataSet.h"
 
 namespace orvo::db {
 

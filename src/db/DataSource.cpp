@@ -33,7 +33,9 @@ bool TDataLink::Active() const
     return ds && ds->Active();
 }
 
-TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
+TDataSource::TDataSource(QObject *parent) : QObject(parent)
+{
+}
 
 TDataSource::~TDataSource()
 {

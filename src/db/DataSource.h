@@ -15,20 +15,20 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 
 // What a dataset tells the consumers linked to it.
 enum TDataEvent {
-    deFieldChange,       // a field of the current row changed (info: field index)
-    deDataSetChange,     // rows replaced (open, refresh, order): read everything again
-    deDataSetScroll,     // the current row moved
-    deLayoutChange,      // the field list changed (open, close)
-    deUpdateRecord,      // before a post: editors write what they hold
-    deUpdateState,       // the state changed
-    deBeginInsertRow,    // a row is about to appear at position info
+    deFieldChange,    // a field of the current row changed (info: field index)
+    deDataSetChange,  // rows replaced (open, refresh, order): read everything again
+    deDataSetScroll,  // the current row moved
+    deLayoutChange,   // the field list changed (open, close)
+    deUpdateRecord,   // before a post: editors write what they hold
+    deUpdateState,    // the state changed
+    deBeginInsertRow, // a row is about to appear at position info
     deEndInsertRow,
-    deBeginRemoveRow,    // the row at position info is about to go
+    deBeginRemoveRow, // the row at position info is about to go
     deEndRemoveRow,
-    deRowChanged,        // the stored values of row info changed (post, cancel)
-    deCheckBrowseMode,   // the current row is about to be left (move, refresh,
-                         // close): details post or cancel their pending row
-                         // first, and a refusal keeps the row where it is
+    deRowChanged,      // the stored values of row info changed (post, cancel)
+    deCheckBrowseMode, // the current row is about to be left (move, refresh,
+                       // close): details post or cancel their pending row
+                       // first, and a refusal keeps the row where it is
 };
 
 // A consumer of a dataset through a data source: a detail query, a model of

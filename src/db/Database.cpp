@@ -2,9 +2,9 @@
 
 #include "db/DataSet.h"
 #include "db/EngineConfig.h"
-#include "dialect/EngineError.h"
 #include "db/Session.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 #include <QFileInfo>
 
@@ -131,7 +131,8 @@ void TDatabase::Open()
     for (TDatabase *other : s.Databases())
         if (other != this && other->m_connected && !other->m_temporary && !m_temporary
             && other->m_databaseName.compare(m_databaseName, Qt::CaseInsensitive) == 0)
-            throw EngineError(QStringLiteral("Já existe um banco de dados aberto com o nome \"%1\"").arg(m_databaseName));
+            throw EngineError(
+                QStringLiteral("Já existe um banco de dados aberto com o nome \"%1\"").arg(m_databaseName));
     const QString file = resolveFile();
     m_connectionName = s.acquireConnection(file);
     m_session = &s;

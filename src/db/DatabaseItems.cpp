@@ -1,12 +1,14 @@
 #include "db/DatabaseItems.h"
 
 #include "db/Database.h"
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 namespace orvo::db {
 
-TDatabaseItems::TDatabaseItems(QObject *parent) : TDBDataSet(parent) {}
+TDatabaseItems::TDatabaseItems(QObject *parent) : TDBDataSet(parent)
+{
+}
 TDatabaseItems::~TDatabaseItems() = default;
 
 TDataSet::Fetched TDatabaseItems::InternalFetch()
@@ -23,7 +25,9 @@ TDataSet::Fetched TDatabaseItems::InternalFetch()
     return fetched;
 }
 
-TTableItems::TTableItems(QObject *parent) : TDBDataSet(parent) {}
+TTableItems::TTableItems(QObject *parent) : TDBDataSet(parent)
+{
+}
 TTableItems::~TTableItems() = default;
 
 void TTableItems::SetTableName(const QString &name)

@@ -1,8 +1,8 @@
 #include "db/EngineConfig.h"
 
+#include "dialect/EngineError.h"
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
-#include "dialect/EngineError.h"
 
 #include <QDir>
 #include <QFileInfo>

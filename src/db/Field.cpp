@@ -27,13 +27,19 @@ int TField::DisplayWidth() const
     if (m_displayWidth > 0)
         return m_displayWidth;
     switch (m_type) {
-    case ftString: return qBound(1, m_size, 80);
-    case ftMemo: return 30;
-    case ftDateTime: return 18;
-    case ftBoolean: return 5;
+    case ftString:
+        return qBound(1, m_size, 80);
+    case ftMemo:
+        return 30;
+    case ftDateTime:
+        return 18;
+    case ftBoolean:
+        return 5;
     case ftFloat:
-    case ftCurrency: return 12;
-    default: return 10;
+    case ftCurrency:
+        return 12;
+    default:
+        return 10;
     }
 }
 

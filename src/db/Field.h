@@ -128,7 +128,7 @@ private:
     bool m_active = false;  // in the dataset's current field list
     int m_slot = -1;        // column of a data field, slot of a calculated one
     bool m_autoIncrement = false;
-    QString m_origin;       // base-table column of a data field
+    QString m_origin; // base-table column of a data field
 };
 
 // The zero date-time: 30 December 1899 at midnight.

@@ -22,8 +22,8 @@ QVariant integerValue(qint64 v)
 
 [[noreturn]] void badValue(const QVariant &value, const QString &kind, const QString &fieldName)
 {
-    throw EngineError(QStringLiteral("\"%1\" não é um valor %2 válido para o campo %3")
-                          .arg(value.toString(), kind, fieldName));
+    throw EngineError(
+        QStringLiteral("\"%1\" não é um valor %2 válido para o campo %3").arg(value.toString(), kind, fieldName));
 }
 
 std::optional<double> numberOfText(QString text)
@@ -42,7 +42,8 @@ std::optional<double> numberOfText(QString text)
 
 DeclaredType fieldTypeOfDeclared(const QString &declared)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*([A-Za-z_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*([A-Za-z_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
     DeclaredType result;
     const QRegularExpressionMatch m = form.match(declared);
     const QString word = (m.hasMatch() ? m.captured(1) : declared).trimmed().toLower();
@@ -82,17 +83,28 @@ DeclaredType fieldTypeOfDeclared(const QString &declared)
 QString fieldTypeName(TFieldType type)
 {
     switch (type) {
-    case ftString: return QStringLiteral("Text");
-    case ftMemo: return QStringLiteral("Memo");
-    case ftSmallint: return QStringLiteral("SmallInt");
-    case ftInteger: return QStringLiteral("Integer");
-    case ftAutoInc: return QStringLiteral("AutoInc");
-    case ftBoolean: return QStringLiteral("Boolean");
-    case ftFloat: return QStringLiteral("Float");
-    case ftCurrency: return QStringLiteral("Currency");
-    case ftDateTime: return QStringLiteral("DateTime");
-    case ftBlob: return QStringLiteral("Blob");
-    case ftUnknown: break;
+    case ftString:
+        return QStringLiteral("Text");
+    case ftMemo:
+        return QStringLiteral("Memo");
+    case ftSmallint:
+        return QStringLiteral("SmallInt");
+    case ftInteger:
+        return QStringLiteral("Integer");
+    case ftAutoInc:
+        return QStringLiteral("AutoInc");
+    case ftBoolean:
+        return QStringLiteral("Boolean");
+    case ftFloat:
+        return QStringLiteral("Float");
+    case ftCurrency:
+        return QStringLiteral("Currency");
+    case ftDateTime:
+        return QStringLiteral("DateTime");
+    case ftBlob:
+        return QStringLiteral("Blob");
+    case ftUnknown:
+        break;
     }
     return QStringLiteral("Unknown");
 }
@@ -192,11 +204,11 @@ std::optional<bool> logicalOfText(const QString &text)
 {
     const QString t = text.trimmed().toLower();
     static const QStringList yes = {QStringLiteral("true"), QStringLiteral("verdadeiro"), QStringLiteral("t"),
-                                    QStringLiteral("s"), QStringLiteral("sim"), QStringLiteral("yes"),
-                                    QStringLiteral("1"), QStringLiteral("-1")};
+                                    QStringLiteral("s"),    QStringLiteral("sim"),        QStringLiteral("yes"),
+                                    QStringLiteral("1"),    QStringLiteral("-1")};
     static const QStringList no = {QStringLiteral("false"), QStringLiteral("falso"), QStringLiteral("f"),
-                                   QStringLiteral("n"), QStringLiteral("não"), QStringLiteral("nao"),
-                                   QStringLiteral("no"), QStringLiteral("0")};
+                                   QStringLiteral("n"),     QStringLiteral("não"),   QStringLiteral("nao"),
+                                   QStringLiteral("no"),    QStringLiteral("0")};
     if (yes.contains(t))
         return true;
     if (no.contains(t))

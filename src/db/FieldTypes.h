@@ -15,7 +15,7 @@ enum TFieldType {
     ftMemo,     // long text
     ftSmallint, // 16-bit integer
     ftInteger,
-    ftAutoInc,  // integer numbered by the database
+    ftAutoInc, // integer numbered by the database
     ftBoolean,
     ftFloat,
     ftCurrency,

@@ -1,13 +1,13 @@
 #include "db/OrvoAliasEditor.h"
 
-#include "ui/CommonDialogs.h"
-#include "platform/IniFile.h"
-#include "ui/OrvoError.h"
-#include "platform/PathNames.h"
-#include "platform/TOrvoDir.h"
-#include "ui/UserInterface.h"
 #include "db/EngineConfig.h"
 #include "db/Table.h"
+#include "platform/IniFile.h"
+#include "platform/PathNames.h"
+#include "platform/TOrvoDir.h"
+#include "ui/CommonDialogs.h"
+#include "ui/OrvoError.h"
+#include "ui/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -211,8 +211,7 @@ void TOrvoAliasEditor::DeleteAlias(const QString &aliasName)
         IniFile odbc(db::odbcIniFileName());
         const QString below = aliasName + QLatin1Char('\\');
         for (const QString &section : odbc.ReadSections())
-            if (section.compare(aliasName, Qt::CaseInsensitive) == 0
-                || section.startsWith(below, Qt::CaseInsensitive))
+            if (section.compare(aliasName, Qt::CaseInsensitive) == 0 || section.startsWith(below, Qt::CaseInsensitive))
                 odbc.EraseSection(section);
         return;
     }
@@ -255,7 +254,8 @@ void TOrvoAliasEditor::CreateOdbcSource(const QString &name, const QString &path
     IniFile odbc(db::odbcIniFileName());
     ForceDirectories(QFileInfo(odbc.FileName()).absolutePath());
     odbc.WriteString(kOdbcSources, name, m_driverName);
-    odbc.WriteString(name, QStringLiteral("Driver"), joinPath(TOrvoDir::systemLibraryFolder(), QStringLiteral("odbcjt32.dll")));
+    odbc.WriteString(name, QStringLiteral("Driver"),
+                     joinPath(TOrvoDir::systemLibraryFolder(), QStringLiteral("odbcjt32.dll")));
     odbc.WriteString(name, QStringLiteral("DBQ"), path);
     odbc.WriteInteger(name, QStringLiteral("DriverId"), 25);
     odbc.WriteString(name, QStringLiteral("FIL"), QStringLiteral("MS Access"));
@@ -278,8 +278,8 @@ bool TOrvoAliasEditor::OdbcSourceExists(const QString &name)
 
 bool TOrvoAliasEditor::CheckAccessDriver()
 {
-    const QString keyPath = db::engineConfig::fileName() + QStringLiteral(" [") + db::engineConfig::AccessDriverSection
-        + QLatin1Char(']');
+    const QString keyPath =
+        db::engineConfig::fileName() + QStringLiteral(" [") + db::engineConfig::AccessDriverSection + QLatin1Char(']');
     // The program is asked to end only after the last message: a request
     // made earlier would close the next message box before anyone reads it,
     // since ending the event loops also ends the box's own.
@@ -303,8 +303,7 @@ bool TOrvoAliasEditor::CheckAccessDriver()
                                db::engineConfig::AccessDriverLibrary);
             showInformation(QStringLiteral("As configurações de seu sistema foram alteradas o") + QLatin1Char('\r')
                             + captions::Application + QStringLiteral(" sera finalizado ") + QLatin1Char('\r')
-                            + QStringLiteral("favor execute o ") + captions::Application
-                            + QStringLiteral("novamente"));
+                            + QStringLiteral("favor execute o ") + captions::Application + QStringLiteral("novamente"));
             terminate = true;
         }
         if (terminate)
@@ -341,8 +340,7 @@ void SetAliasPath(const QString &aliasName, const QString &path, TAliasType alia
         editor.DropStaleAlias(path);
         editor.EnsureAlias(path);
     } catch (const std::exception &) {
-        ShowInfo({QStringLiteral("Foi encontrado um erro ao tentar acessar o banco de dados ") + QLatin1Char('"'),
-                  path,
+        ShowInfo({QStringLiteral("Foi encontrado um erro ao tentar acessar o banco de dados ") + QLatin1Char('"'), path,
                   QLatin1Char('"')
                       + QStringLiteral(" possívelmente isto ocorreu devido a uma queda de energia ou travamento "
                                        "inesperado de um dos terminais para isto você deve fechar todos os ")

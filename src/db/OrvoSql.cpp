@@ -1,9 +1,9 @@
 #include "db/OrvoSql.h"
 
-#include "ui/CommonDialogs.h"
-#include "dialect/EngineError.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
+#include "dialect/EngineError.h"
+#include "ui/CommonDialogs.h"
 
 namespace orvo {
 
@@ -93,11 +93,10 @@ void OrvoSql(QObject *query, const QString &sqlText, const TVarParams &values)
             value = 0;
         }
         if (k >= q->ParamCount())
-            throw db::EngineError(
-                QStringLiteral("O texto tem %1 parâmetro(s) e foram dados %2 valores: %3")
-                    .arg(q->ParamCount())
-                    .arg(values.size())
-                    .arg(sqlText));
+            throw db::EngineError(QStringLiteral("O texto tem %1 parâmetro(s) e foram dados %2 valores: %3")
+                                      .arg(q->ParamCount())
+                                      .arg(values.size())
+                                      .arg(sqlText));
         q->Params(k).SetValue(value);
     }
     if (select)

@@ -1,14 +1,16 @@
 #include "db/Query.h"
 
 #include "db/Database.h"
-#include "dialect/EngineError.h"
 #include "db/SqlEngine.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 #include "dialect/SqlTokens.h"
 
 namespace orvo::db {
 
-TQuery::TQuery(QObject *parent) : TDBDataSet(parent) {}
+TQuery::TQuery(QObject *parent) : TDBDataSet(parent)
+{
+}
 
 TQuery::~TQuery()
 {

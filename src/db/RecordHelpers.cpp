@@ -1,10 +1,10 @@
 #include "db/RecordHelpers.h"
 
-#include "ui/OrvoError.h"
-#include "dialect/EngineError.h"
 #include "db/OrvoSql.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "dialect/EngineError.h"
+#include "ui/OrvoError.h"
 
 #include <limits>
 
@@ -54,7 +54,8 @@ bool LocateRecord(db::TDataSet *dataSet, const QString &keyFields, const QVarian
             throw db::EngineError(QStringLiteral("LocateRecord: a busca numa tabela aceita até dois valores"));
         const QStringList names = db::splitFieldNames(keyFields);
         if (names.size() < 2)
-            throw db::EngineError(QStringLiteral("LocateRecord: dois valores pedem dois campos em \"%1\"").arg(keyFields));
+            throw db::EngineError(
+                QStringLiteral("LocateRecord: dois valores pedem dois campos em \"%1\"").arg(keyFields));
         table->FindKey(values);
         return sameVariant(table->FieldByName(names[0]), values[0])
             && sameVariant(table->FieldByName(names[1]), values[1]);

@@ -2,8 +2,8 @@
 
 #include "db/Database.h"
 #include "db/EngineConfig.h"
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -147,9 +147,8 @@ QStringList TSession::GetAliasNames() const
 void TSession::AddAlias(const QString &name, const QString &driver, const QStringList &params)
 {
     // The engine lists Paradox aliases under its standard driver.
-    const QString stored = driver.compare(QLatin1String("PARADOX"), Qt::CaseInsensitive) == 0
-        ? QStringLiteral("STANDARD")
-        : driver;
+    const QString stored =
+        driver.compare(QLatin1String("PARADOX"), Qt::CaseInsensitive) == 0 ? QStringLiteral("STANDARD") : driver;
     if (m_configMode & cfmPersistent) {
         engineConfig::addAlias(name, stored, params);
     } else {
@@ -160,8 +159,8 @@ void TSession::AddAlias(const QString &name, const QString &driver, const QStrin
         m_sessionAliases.append({name, QStringList{stored} + params});
     }
     for (const QString &line : params)
-        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(engineConfig::DatabaseNameParam,
-                                                                   Qt::CaseInsensitive) == 0)
+        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(engineConfig::DatabaseNameParam, Qt::CaseInsensitive)
+            == 0)
             dropKeptConnections(line.section(QLatin1Char('='), 1));
     m_active = true;
 }

@@ -2,11 +2,11 @@
 
 #include "dialect/EngineError.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <QSet>
 
 #include <sqlite3.h>
 
@@ -45,8 +45,8 @@ bool autoIncrementColumn(QSqlDatabase &db, const QString &table, const QString &
         return false;
     int primaryKey = 0, autoinc = 0;
     const QByteArray t = table.toUtf8(), c = column.toUtf8();
-    if (sqlite3_table_column_metadata(h, nullptr, t.constData(), c.constData(), nullptr, nullptr, nullptr,
-                                      &primaryKey, &autoinc)
+    if (sqlite3_table_column_metadata(h, nullptr, t.constData(), c.constData(), nullptr, nullptr, nullptr, &primaryKey,
+                                      &autoinc)
         != SQLITE_OK)
         return false;
     return primaryKey && autoinc;

@@ -16,9 +16,9 @@ namespace orvo::db {
 
 struct ResultColumn {
     QString name;
-    QString declared;     // declared type of the column it comes from
-    QString table;        // table it comes from (empty: an expression)
-    QString origin;       // column of that table
+    QString declared; // declared type of the column it comes from
+    QString table;    // table it comes from (empty: an expression)
+    QString origin;   // column of that table
     TFieldType type = ftUnknown;
     int size = 0;
     bool autoIncrement = false;

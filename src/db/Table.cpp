@@ -4,7 +4,9 @@
 
 namespace orvo::db {
 
-TTable::TTable(QObject *parent) : TDBDataSet(parent) {}
+TTable::TTable(QObject *parent) : TDBDataSet(parent)
+{
+}
 
 TTable::~TTable() = default;
 
@@ -57,8 +59,8 @@ TDataSet::Fetched TTable::InternalFetch()
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
                 column = &c;
         if (!column)
-            throw EngineError(QStringLiteral("A tabela \"%1\" não tem o campo \"%2\" (IndexFieldNames)")
-                                  .arg(m_tableName, name));
+            throw EngineError(
+                QStringLiteral("A tabela \"%1\" não tem o campo \"%2\" (IndexFieldNames)").arg(m_tableName, name));
         const TFieldType type = fieldTypeOfDeclared(column->declared).type;
         order << quoteSqlName(column->name) + (isTextType(type) ? QStringLiteral(" COLLATE NOCASE") : QString());
     }

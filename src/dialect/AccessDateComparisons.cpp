@@ -42,8 +42,8 @@ bool isKeyword(const SqlToken &t)
 // Words that bind a comparison's operand more tightly than the comparison.
 bool bindsTighter(const SqlToken &t)
 {
-    for (const char *w : {"COLLATE", "ESCAPE", "IS", "ISNULL", "NOTNULL", "LIKE", "GLOB", "MATCH", "REGEXP",
-                          "BETWEEN", "IN"})
+    for (const char *w :
+         {"COLLATE", "ESCAPE", "IS", "ISNULL", "NOTNULL", "LIKE", "GLOB", "MATCH", "REGEXP", "BETWEEN", "IN"})
         if (t.isWord(QLatin1StringView(w)))
             return true;
     return false;
@@ -51,8 +51,7 @@ bool bindsTighter(const SqlToken &t)
 
 class Rewriter {
 public:
-    Rewriter(const QString &text, const QList<SqlToken> &tokens, const QList<DateLiteral> &literals)
-        : m_text(text)
+    Rewriter(const QString &text, const QList<SqlToken> &tokens, const QList<DateLiteral> &literals) : m_text(text)
     {
         qsizetype l = 0;
         for (const SqlToken &t : tokens) {
@@ -165,10 +164,13 @@ private:
     {
         *first = i;
         if (symbol(i, '=')) {
-            if (adjacent(i - 1) && (symbol(i - 1, '<') || symbol(i - 1, '>') || symbol(i - 1, '!') || symbol(i - 1, '='))) {
+            if (adjacent(i - 1)
+                && (symbol(i - 1, '<') || symbol(i - 1, '>') || symbol(i - 1, '!') || symbol(i - 1, '='))) {
                 *first = i - 1;
                 const QString two = token(i - 1)->text + QLatin1Char('=');
-                *op = two == QLatin1String("!=") ? QStringLiteral("<>") : two == QLatin1String("==") ? QStringLiteral("=") : two;
+                *op = two == QLatin1String("!=") ? QStringLiteral("<>")
+                    : two == QLatin1String("==") ? QStringLiteral("=")
+                                                 : two;
                 return true;
             }
             *op = QStringLiteral("=");

@@ -1,10 +1,10 @@
 #include "dialect/AccessDialect.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/AccessLike.h"
 #include "dialect/AccessLiterals.h"
 #include "dialect/AccessSchemaChanges.h"
 #include "dialect/AccessStatement.h"
+#include "dialect/EngineError.h"
 #include "dialect/SqliteSchema.h"
 
 #include <sqlite3.h>
@@ -44,8 +44,9 @@ QStringList userTables(QSqlDatabase &db)
 {
     QStringList tables;
     for (const QVariantList &row :
-         rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                 "AND lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY name COLLATE NOCASE")))
+         rows(db,
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                             "AND lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY name COLLATE NOCASE")))
         tables << row.value(0).toString();
     return tables;
 }
@@ -80,9 +81,8 @@ QList<IndexInfo> tableIndexes(QSqlDatabase &db, const QString &table)
             continue;
         indexes.append({index.listedName, index.columns, index.unique, false});
     }
-    std::sort(indexes.begin(), indexes.end(), [](const IndexInfo &a, const IndexInfo &b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(indexes.begin(), indexes.end(),
+              [](const IndexInfo &a, const IndexInfo &b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
     if (def.primaryKey())
         indexes.prepend({primaryKeyName(def), columnNames(columns, def.primaryKey()->columns, nullptr), true, true});
     return indexes;
@@ -95,7 +95,8 @@ QList<ForeignKeyInfo> tableForeignKeys(QSqlDatabase &db, const QString &table)
     const QList<Column> columns = columnsOf(db, t.name);
     QList<ForeignKeyInfo> keys;
     for (const DefinedForeignKey &fk : def.foreignKeys()) {
-        ForeignKeyInfo info{fk.name, columnNames(columns, fk.columns, nullptr), fk.referencedTable, fk.referencedColumns};
+        ForeignKeyInfo info{fk.name, columnNames(columns, fk.columns, nullptr), fk.referencedTable,
+                            fk.referencedColumns};
         // The referenced table as it is spelled, and its primary key when the
         // key names no columns.
         if (const std::optional<Table> parent = findTable(db, fk.referencedTable)) {

@@ -29,12 +29,12 @@ QString translateAccessQuery(const QString &statement);
 // What the engine above sees of a database.
 struct ColumnInfo {
     QString name;
-    QString type;       // as declared, e.g. "Text(40)", "Integer"
+    QString type; // as declared, e.g. "Text(40)", "Integer"
     bool notNull = false;
 };
 
 struct IndexInfo {
-    QString name;       // as the engine created it (per table, no prefix)
+    QString name; // as the engine created it (per table, no prefix)
     QStringList columns;
     bool unique = false;
     bool primary = false; // the primary key, listed under its constraint name

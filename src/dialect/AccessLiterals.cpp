@@ -25,8 +25,10 @@ QTime timeOf(const QString &hours, const QString &minutes, const QString &second
 QDateTime literalDateTime(const QString &inner)
 {
     static const QString time = QStringLiteral(R"((?:(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?))");
-    static const QRegularExpression us(QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?:\s+%1)?\s*$)").arg(time));
-    static const QRegularExpression iso(QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[\sT]+%1)?\s*$)").arg(time));
+    static const QRegularExpression us(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?:\s+%1)?\s*$)").arg(time));
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[\sT]+%1)?\s*$)").arg(time));
     static const QRegularExpression timeOnly(QStringLiteral(R"(^\s*%1\s*$)").arg(time));
 
     QDate date;

@@ -1,7 +1,7 @@
 #include "dialect/AccessSchemaChanges.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/AccessCounters.h"
+#include "dialect/EngineError.h"
 #include "dialect/SqlTokens.h"
 #include "dialect/SqliteSchema.h"
 #include "dialect/TableRebuild.h"
@@ -60,7 +60,8 @@ QStringList quotedColumns(const TableState &t)
 // An index or constraint name of the table: Access keeps one list of them.
 void refuseNameInUse(const TableState &t, const QString &name)
 {
-    bool used = sameName(primaryKeyName(t.definition), name) || t.definition.constraintNames().contains(name, Qt::CaseInsensitive);
+    bool used = sameName(primaryKeyName(t.definition), name)
+        || t.definition.constraintNames().contains(name, Qt::CaseInsensitive);
     for (const Index &index : t.indexes)
         used = used || sameName(index.listedName, name);
     if (used)
@@ -111,7 +112,7 @@ void refuseIfReferenced(QSqlDatabase &db, const TableState &t, const QString &dr
 }
 
 // Runs the steps as one change: a failure undoes the steps already made.
-template<typename Steps>
+template <typename Steps>
 void asOneChange(QSqlDatabase &db, Steps steps)
 {
     run(db, QStringLiteral("SAVEPOINT orvo_change"));
@@ -190,10 +191,11 @@ void createIndex(QSqlDatabase &db, const TableState &t, const AccessStatement &s
         terms << quoteName(columns[i]) + (order.isEmpty() ? QString() : QLatin1Char(' ') + order);
     }
     try {
-        run(db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                    .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
-                         quoteName(internalIndexName(t.table.name, st.name)), quoteName(t.table.name),
-                         terms.join(QStringLiteral(", "))));
+        run(db,
+            QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+                     quoteName(internalIndexName(t.table.name, st.name)), quoteName(t.table.name),
+                     terms.join(QStringLiteral(", "))));
     } catch (const EngineError &e) {
         if (unique && e.message().contains(QLatin1String("UNIQUE constraint failed")))
             throw EngineError(QStringLiteral("A tabela %1 tem valores repetidos em %2; o índice único %3 não pode "
@@ -223,8 +225,9 @@ void addColumn(QSqlDatabase &db, const AccessStatement &st)
     if (isYesNoType(st.columnType)) {
         // Never Null: the rows the table has read No, and so do rows
         // inserted later without it.
-        run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3DEFAULT 0")
-                    .arg(quoteName(t.table.name), item, st.notNull ? QStringLiteral("NOT NULL ") : QString()));
+        run(db,
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3DEFAULT 0")
+                .arg(quoteName(t.table.name), item, st.notNull ? QStringLiteral("NOT NULL ") : QString()));
         return;
     }
     if (isCounterType(st.columnType)) {
@@ -260,7 +263,8 @@ void dropColumn(QSqlDatabase &db, const AccessStatement &st)
         throw EngineError(QStringLiteral("O campo %1 %2 e não pode ser excluído.").arg(column, why));
     };
     if (t.definition.primaryKey() && t.definition.primaryKey()->columns.contains(column, Qt::CaseInsensitive))
-        refuse(QStringLiteral("faz parte da chave primária %1 da tabela %2").arg(primaryKeyName(t.definition), t.table.name));
+        refuse(QStringLiteral("faz parte da chave primária %1 da tabela %2")
+                   .arg(primaryKeyName(t.definition), t.table.name));
     for (const DefinedForeignKey &fk : t.definition.foreignKeys())
         if (fk.columns.contains(column, Qt::CaseInsensitive))
             refuse(QStringLiteral("faz parte da chave estrangeira %1 da tabela %2").arg(label(fk.name), t.table.name));
@@ -287,8 +291,8 @@ void addPrimaryKey(QSqlDatabase &db, const AccessStatement &st)
 {
     const TableState t = readTable(db, st.table);
     if (t.definition.primaryKey())
-        throw EngineError(QStringLiteral("A tabela %1 já tem a chave primária %2.")
-                              .arg(t.table.name, primaryKeyName(t.definition)));
+        throw EngineError(
+            QStringLiteral("A tabela %1 já tem a chave primária %2.").arg(t.table.name, primaryKeyName(t.definition)));
     const QStringList columns = requireColumns(t, st.columns);
     refuseNameInUse(t, st.name);
 
@@ -300,8 +304,9 @@ void addPrimaryKey(QSqlDatabase &db, const AccessStatement &st)
         if (!c.notNull && columns.contains(c.name))
             empty << quoteName(c.name) + QStringLiteral(" IS NULL");
     if (!empty.isEmpty()
-        && value(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                         .arg(quoteName(t.table.name), empty.join(QStringLiteral(" OR "))))
+        && value(db,
+                 QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                     .arg(quoteName(t.table.name), empty.join(QStringLiteral(" OR "))))
                .isValid())
         throw EngineError(QStringLiteral("A tabela %1 tem registros sem valor em %2; a chave primária %3 não pode ser "
                                          "criada.")
@@ -361,9 +366,9 @@ void addForeignKey(QSqlDatabase &db, const AccessStatement &st)
 
     TableRebuild r = rebuildOf(t);
     r.newConstraints << QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4)%5")
-                      .arg(quoteName(st.name), quoteNames(columns), quoteName(parent.table.name),
-                           quoteNames(referenced),
-                           st.referenceActions.isEmpty() ? QString() : QLatin1Char(' ') + st.referenceActions);
+                            .arg(quoteName(st.name), quoteNames(columns), quoteName(parent.table.name),
+                                 quoteNames(referenced),
+                                 st.referenceActions.isEmpty() ? QString() : QLatin1Char(' ') + st.referenceActions);
     r.checkForeignKeys = true;
     r.referencesRefused = QStringLiteral("Há registros da tabela %1 sem correspondente na tabela %2; a chave "
                                          "estrangeira %3 não pode ser criada.")
@@ -390,8 +395,8 @@ QString emptyValueLiteral(const QString &declaredType)
     const QString type = declaredType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
     const QString text = QStringLiteral("''");
     const QString zero = QStringLiteral("0");
-    static const QStringList texts = {"TEXT", "CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "CHARACTER",
-                                      "STRING", "LONGTEXT", "MEMO", "CLOB", "NTEXT"};
+    static const QStringList texts = {"TEXT",   "CHAR",     "VARCHAR", "NCHAR", "NVARCHAR", "CHARACTER",
+                                      "STRING", "LONGTEXT", "MEMO",    "CLOB",  "NTEXT"};
     static const QStringList dates = {"DATETIME", "DATE", "TIME", "TIMESTAMP"};
     static const QStringList binaries = {"BINARY", "VARBINARY", "LONGBINARY", "OLEOBJECT", "BLOB", "IMAGE"};
     if (texts.contains(type))
@@ -403,7 +408,8 @@ QString emptyValueLiteral(const QString &declaredType)
     // Other words by SQLite's own affinity rules.
     if (type.contains(QLatin1String("INT")))
         return zero;
-    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+        || type.contains(QLatin1String("TEXT")))
         return text;
     if (type.contains(QLatin1String("BLOB")) || type.isEmpty())
         return QStringLiteral("X''");
@@ -443,7 +449,8 @@ void runSchemaChange(QSqlDatabase &db, const AccessStatement &st)
         createIndex(db, readTable(db, st.table), st, true);
         return;
     case AccessStatement::DropIndex:
-        dropIndexOrKey(db, readTable(db, st.table), st.name, true, QStringLiteral("O índice %1 não existe na tabela %2."));
+        dropIndexOrKey(db, readTable(db, st.table), st.name, true,
+                       QStringLiteral("O índice %1 não existe na tabela %2."));
         return;
     case AccessStatement::AddPrimaryKey:
         addPrimaryKey(db, st);

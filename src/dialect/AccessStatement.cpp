@@ -12,8 +12,7 @@ namespace {
 // to SQLite.
 class Cursor {
 public:
-    explicit Cursor(const QList<SqlToken> &tokens)
-        : m_tk(tokens)
+    explicit Cursor(const QList<SqlToken> &tokens) : m_tk(tokens)
     {
         // A closing semicolon belongs to no form.
         m_end = m_tk.size();
@@ -81,8 +80,8 @@ private:
 // which the forms do not have.
 bool isNullWord(const Cursor &c)
 {
-    for (const char *w : {"NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "DEFAULT", "COLLATE",
-                          "REFERENCES", "GENERATED", "AS"})
+    for (const char *w : {"NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "DEFAULT", "COLLATE", "REFERENCES",
+                          "GENERATED", "AS"})
         if (c.isWord(w))
             return true;
     return false;
@@ -174,7 +173,8 @@ bool createTable(const QString &text, const QList<SqlToken> &tokens, AccessState
             continue;
         }
         // The word after a column's name is its type.
-        if (depth == 1 && itemStart && t.isName() && !isConstraintWord(t) && c.has() && c.peek().kind == SqlToken::Word) {
+        if (depth == 1 && itemStart && t.isName() && !isConstraintWord(t) && c.has()
+            && c.peek().kind == SqlToken::Word) {
             const SqlToken &type = c.peek();
             if (isCounterType(type.text)) {
                 st->counters << t.name();

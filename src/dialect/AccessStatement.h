@@ -25,15 +25,15 @@ struct AccessStatement {
     };
 
     Kind kind = PassThrough;
-    QString text;            // what SQLite runs for PassThrough and CreateTable
+    QString text; // what SQLite runs for PassThrough and CreateTable
     QString table;
-    QString name;            // column, index or constraint
-    QString columnType;      // AddColumn: the type as written (Memo as LongText)
-    bool notNull = false;    // AddColumn
-    bool unique = false;     // CreateIndex
-    QStringList columns;     // index and key columns
-    QStringList descending;  // CreateIndex: "DESC", "ASC" or empty, per column
-    QString referencedTable; // AddForeignKey
+    QString name;                  // column, index or constraint
+    QString columnType;            // AddColumn: the type as written (Memo as LongText)
+    bool notNull = false;          // AddColumn
+    bool unique = false;           // CreateIndex
+    QStringList columns;           // index and key columns
+    QStringList descending;        // CreateIndex: "DESC", "ASC" or empty, per column
+    QString referencedTable;       // AddForeignKey
     QStringList referencedColumns; // empty: the referenced table's primary key
     QString referenceActions;      // ON DELETE / ON UPDATE clauses as written
     QStringList counters;          // CreateTable: the columns typed Counter or AutoIncrement

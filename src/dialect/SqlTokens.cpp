@@ -81,7 +81,8 @@ SqlTokens tokenizeSql(const QString &text)
             }
             add(c == QLatin1Char('\'') ? SqlToken::String : SqlToken::QuotedName, i, end);
             i = end;
-        } else if ((c == QLatin1Char('x') || c == QLatin1Char('X')) && i + 1 < n && text.at(i + 1) == QLatin1Char('\'')) {
+        } else if ((c == QLatin1Char('x') || c == QLatin1Char('X')) && i + 1 < n
+                   && text.at(i + 1) == QLatin1Char('\'')) {
             const qsizetype end = closeQuoted(text, i + 1, QLatin1Char('\''), false);
             if (end < 0) {
                 result.complete = false;
@@ -91,9 +92,10 @@ SqlTokens tokenizeSql(const QString &text)
             i = end;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && text.at(i + 1).isDigit())) {
             qsizetype j = i;
-            while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('.')
-                             || ((text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))
-                                 && (text.at(j - 1) == QLatin1Char('e') || text.at(j - 1) == QLatin1Char('E')))))
+            while (j < n
+                   && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('.')
+                       || ((text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))
+                           && (text.at(j - 1) == QLatin1Char('e') || text.at(j - 1) == QLatin1Char('E')))))
                 ++j;
             add(SqlToken::Number, i, j);
             i = j;

@@ -13,8 +13,8 @@ struct SqlToken {
         QuotedName, // "name", [name] or `name`
         String,     // 'text'
         Number,
-        Blob,       // X'0A0B'
-        Symbol,     // any other single character
+        Blob,   // X'0A0B'
+        Symbol, // any other single character
     };
     Kind kind = Symbol;
     qsizetype start = 0; // position of the first character in the text

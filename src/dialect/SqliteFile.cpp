@@ -1,7 +1,7 @@
 #include "dialect/SqliteFile.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 #include "dialect/SqliteSchema.h"
 
 #include <QFileInfo>

@@ -104,7 +104,8 @@ TableDefinition definitionOf(const Table &table)
 {
     std::optional<TableDefinition> def = TableDefinition::parse(table.sql);
     if (!def)
-        throw EngineError(QStringLiteral("A estrutura da tabela %1 não pode ser alterada por este programa.").arg(table.name));
+        throw EngineError(
+            QStringLiteral("A estrutura da tabela %1 não pode ser alterada por este programa.").arg(table.name));
     return *def;
 }
 

@@ -13,8 +13,8 @@ using Tokens = QList<SqlToken>;
 // Words that open a constraint of a column definition.
 bool opensColumnConstraint(const SqlToken &t)
 {
-    static const char *const words[] = {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK",
-                                        "DEFAULT", "COLLATE", "REFERENCES", "GENERATED", "AS"};
+    static const char *const words[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
+                                        "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
     for (const char *w : words)
         if (t.isWord(QLatin1StringView(w)))
             return true;

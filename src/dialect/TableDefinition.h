@@ -12,8 +12,8 @@ namespace orvo::db {
 // A primary key or unique constraint written in a table's definition, either
 // as a table constraint or on one column.
 struct DefinedKey {
-    QString name;        // the CONSTRAINT name; empty when none was given
-    QStringList columns; // as written in the definition
+    QString name;             // the CONSTRAINT name; empty when none was given
+    QStringList columns;      // as written in the definition
     qsizetype spanStart = -1; // the constraint's text in the definition
     qsizetype spanEnd = -1;
 };

@@ -1,7 +1,7 @@
 #include "dialect/TableRebuild.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/ChangeTransaction.h"
+#include "dialect/EngineError.h"
 #include "dialect/SqlTokens.h"
 #include "dialect/SqliteSchema.h"
 
@@ -73,8 +73,8 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
     // statements sets the enforcement aside for its whole transaction; the
     // references are then checked here as if it were on.
     if (nested && enforcing)
-        throw EngineError(QStringLiteral("A estrutura da tabela %1 não pode ser alterada dentro de uma transação.")
-                              .arg(r.table));
+        throw EngineError(
+            QStringLiteral("A estrutura da tabela %1 não pode ser alterada dentro de uma transação.").arg(r.table));
     const bool enforced = enforcing || foreignKeysSetAside(db);
     const QVariant legacy = value(db, QStringLiteral("PRAGMA legacy_alter_table"));
 
@@ -100,8 +100,8 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
         // carried over so that numbers once given are never given again.
         QVariant sequence;
         if (value(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")).toInt() > 0)
-            sequence = value(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"),
-                             {r.table});
+            sequence =
+                value(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {r.table});
 
         const QString created = freeTableName(db, r.table);
         run(db, r.definition.rewritten(created, r.removed, r.newColumns, r.newConstraints));
@@ -115,16 +115,18 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
         }
         // With the same columns, "SELECT *" lets SQLite copy the table and
         // its matching indexes page by page instead of row by row.
-        const bool sameColumns =
-            r.addedColumn.isEmpty()
-            && value(db, QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0"), {r.table}).toInt() == 0;
+        const bool sameColumns = r.addedColumn.isEmpty()
+            && value(db, QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0"), {r.table})
+                    .toInt()
+                == 0;
         try {
             if (sameColumns)
                 run(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteName(created), quoteName(r.table)));
             else
-                run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                            .arg(quoteName(created), targets.join(QStringLiteral(", ")),
-                                 sources.join(QStringLiteral(", ")), quoteName(r.table)));
+                run(db,
+                    QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                        .arg(quoteName(created), targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")),
+                             quoteName(r.table)));
         } catch (const EngineError &e) {
             const QString message = r.copyRefused ? r.copyRefused(e.message()) : QString();
             if (message.isEmpty())
@@ -144,10 +146,11 @@ void rebuildTable(QSqlDatabase &db, const TableRebuild &r)
         run(db, QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy.toInt()));
         if (!sequence.isNull()) {
             rows(db, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {r.table});
-            rows(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, max(?, "
-                                     "(SELECT coalesce(max(rowid), 0) FROM %1))")
-                          .arg(quoteName(r.table)),
-                  {r.table, sequence});
+            rows(db,
+                 QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, max(?, "
+                                "(SELECT coalesce(max(rowid), 0) FROM %1))")
+                     .arg(quoteName(r.table)),
+                 {r.table, sequence});
         }
         rebuildStep("renamed");
 

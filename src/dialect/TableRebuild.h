@@ -18,8 +18,8 @@ struct TableRebuild {
     QString table; // as SQLite spells it
     TableDefinition definition;
     QList<std::pair<qsizetype, qsizetype>> removed;
-    QStringList newColumns;      // column definitions
-    QStringList newConstraints;  // table constraints
+    QStringList newColumns;        // column definitions
+    QStringList newConstraints;    // table constraints
     QStringList copiedColumns;     // quoted names, copied as they are
     QString addedColumn;           // quoted name of a new column filled by ...
     QString addedValue;            // ... this SQL value in every existing row

@@ -1,9 +1,9 @@
 #include "package/CompactExtractFile.h"
 
-#include "workspace/TD.h"
 #include "archive/ArchiveTypes.h"
-#include "platform/PathNames.h"
 #include "package/InstallFolders.h"
+#include "platform/PathNames.h"
+#include "workspace/TD.h"
 
 namespace orvo {
 

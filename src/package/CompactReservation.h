@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/TD.h"
 #include "ui/CommonDialogs.h"
+#include "workspace/TD.h"
 
 namespace orvo {
 
@@ -15,8 +15,8 @@ public:
     explicit CompactReservation(TD &data) : m_data(data)
     {
         if (m_data.CompactInUse)
-            FailWith({QStringLiteral("Outra geração ou instalação de pacote está em andamento."),
-                      QStringLiteral("\r"), QStringLiteral("Aguarde o fim dela e tente novamente.")});
+            FailWith({QStringLiteral("Outra geração ou instalação de pacote está em andamento."), QStringLiteral("\r"),
+                      QStringLiteral("Aguarde o fim dela e tente novamente.")});
         m_data.CompactInUse = true;
     }
     ~CompactReservation() { m_data.CompactInUse = false; }

@@ -137,7 +137,8 @@ bool copyContents(int in, int out)
 
 bool isSameFile(const QString &a, const QString &b)
 {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return statPath(QFile::encodeName(a), first) && statPath(QFile::encodeName(b), second) && sameFile(first, second);
 }
 
@@ -205,16 +206,17 @@ bool CopyFileStamped(const QString &source, const QString &target)
 
 void removeCopyLeftovers(const QString &folder)
 {
-    static const QRegularExpression leftover(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(kTemporaryPrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
-    const QStringList names = QDir(folder).entryList({kTemporaryPrefix + QLatin1Char('*')},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
+    static const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kTemporaryPrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
+    const QStringList names =
+        QDir(folder).entryList({kTemporaryPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         if (!leftover.match(name).hasMatch())
             continue;
         const QByteArray path = QFile::encodeName(joinPath(folder, name));
         FileHandle file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
             continue;
         // A copy still running holds its file locked.

@@ -1,11 +1,11 @@
 #include "package/InstallFolders.h"
 
-#include "ui/CommonDialogs.h"
-#include "ui/OrvoError.h"
+#include "package/DrivePaths.h"
 #include "platform/PathNames.h"
 #include "platform/TOrvoDir.h"
 #include "platform/TextCodec.h"
-#include "package/DrivePaths.h"
+#include "ui/CommonDialogs.h"
+#include "ui/OrvoError.h"
 
 #include <QDir>
 #include <QFile>

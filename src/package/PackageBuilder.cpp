@@ -1,18 +1,18 @@
 #include "package/PackageBuilder.h"
 
-#include "workspace/TD.h"
 #include "archive/StagedArchive.h"
-#include "ui/CommonDialogs.h"
-#include "ui/OrvoError.h"
-#include "platform/PathNames.h"
-#include "platform/TOrvoDir.h"
-#include "platform/TOrvoDiskInfo.h"
 #include "package/ClosesArchive.h"
 #include "package/CompactReservation.h"
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/ReplicateFile.h"
+#include "platform/PathNames.h"
+#include "platform/TOrvoDir.h"
+#include "platform/TOrvoDiskInfo.h"
 #include "signing/PackageSignature.h"
+#include "ui/CommonDialogs.h"
+#include "ui/OrvoError.h"
+#include "workspace/TD.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -169,7 +169,9 @@ QString writeVersionFile(const QString &folder)
     return path;
 }
 
-PackageBuilder::PackageBuilder(TD &data) : m_data(data) {}
+PackageBuilder::PackageBuilder(TD &data) : m_data(data)
+{
+}
 
 PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &destination)
 {
@@ -194,8 +196,8 @@ PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &desti
         for (const ScriptItem &item : items) {
             const QString path = existingItem(item);
             if (isScript(path) && !QFileInfo(path).isDir())
-                FailWith({QStringLiteral("Um script de atualização (.upd) não pode ser item do pacote ->"),
-                          item.Arquivo});
+                FailWith(
+                    {QStringLiteral("Um script de atualização (.upd) não pode ser item do pacote ->"), item.Arquivo});
         }
         checkListedFilesStayApart(items);
         // A folder in the package's place could never be replaced by it.
@@ -237,8 +239,8 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
     const qint64 worstCase = kHeaderFixedSize + compact.WorstCaseAddition(contents)
         + TCustomArchiver::WorstCaseEntrySize(kVersionFile.size(), kVersionText.size(), compact.BlockSize(), true);
     if (worstCase > TCustomArchiver::kMaxArchiveSize)
-        FailWith({QStringLiteral("O pacote pode passar de 2 GB, o máximo que o formato comporta ->"), result.packageFile,
-                  QStringLiteral("(até %1 bytes)").arg(worstCase)});
+        FailWith({QStringLiteral("O pacote pode passar de 2 GB, o máximo que o formato comporta ->"),
+                  result.packageFile, QStringLiteral("(até %1 bytes)").arg(worstCase)});
 
     // Every build writes a fresh package, under a temporary name beside the
     // old one, which it replaces only once complete: a refused, failed or
@@ -313,7 +315,8 @@ void PackageBuilder::copyToDrive(const ScriptItems &items, const QString &driveR
             if (CopyFileStamped(source, target)) {
                 result.copies << target;
             } else {
-                ShowError({QStringLiteral("Não foi possível copiar o arquivo"), source, QStringLiteral("para"), target});
+                ShowError(
+                    {QStringLiteral("Não foi possível copiar o arquivo"), source, QStringLiteral("para"), target});
                 ++result.failures;
             }
         }

@@ -1,11 +1,6 @@
 #include "package/PackageInstaller.h"
 
-#include "workspace/TD.h"
 #include "archive/TArchiver.h"
-#include "ui/CommonDialogs.h"
-#include "platform/IniFile.h"
-#include "platform/PathNames.h"
-#include "platform/SiteLock.h"
 #include "package/ClosesArchive.h"
 #include "package/CompactExtractFile.h"
 #include "package/CompactReservation.h"
@@ -14,7 +9,12 @@
 #include "package/PathLevels.h"
 #include "package/ReplicateFile.h"
 #include "package/UpdateScript.h"
+#include "platform/IniFile.h"
+#include "platform/PathNames.h"
+#include "platform/SiteLock.h"
 #include "signing/PackageTrustCheck.h"
+#include "ui/CommonDialogs.h"
+#include "workspace/TD.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +116,9 @@ bool isApplicationName(const QString &name)
     return isBareFileName(name);
 }
 
-PackageInstaller::PackageInstaller(TD &data) : m_data(data) {}
+PackageInstaller::PackageInstaller(TD &data) : m_data(data)
+{
+}
 
 void PackageInstaller::setStatus(const QString &text)
 {

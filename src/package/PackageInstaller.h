@@ -43,16 +43,16 @@ struct PlacedFile {
 struct PackageInstallation {
     QString package;
     PackageSignature signature; // what the package's signature showed
-    QString unpackFolder;      // U
-    QString applicationFolder; // A
-    QString scriptFile;        // S, the package's update script unpacked into U
-    QString configFile;        // C
-    QString companyFolder;     // E
-    QString companyList;       // emp.inf under E
-    QString baseFolder;        // B
-    QString libraryFolder;     // L: DllDir of the company list's first section
-    QString scriptsFolder;     // ApDir/Upd_Base/Scripts
-    QString databaseScript;    // the ".dbu" installed last; empty when none
+    QString unpackFolder;       // U
+    QString applicationFolder;  // A
+    QString scriptFile;         // S, the package's update script unpacked into U
+    QString configFile;         // C
+    QString companyFolder;      // E
+    QString companyList;        // emp.inf under E
+    QString baseFolder;         // B
+    QString libraryFolder;      // L: DllDir of the company list's first section
+    QString scriptsFolder;      // ApDir/Upd_Base/Scripts
+    QString databaseScript;     // the ".dbu" installed last; empty when none
     std::vector<PlacedFile> placed;
     std::vector<ReportInstallation> reports;
     bool alterationRun = false; // the alteration run was started

@@ -1,11 +1,11 @@
 #include "package/ReplicateFile.h"
 
 #include "archive/ArchiveFileInfo.h"
-#include "ui/CommonDialogs.h"
-#include "platform/PathNames.h"
 #include "package/CopyFileStamped.h"
 #include "package/DrivePaths.h"
 #include "package/PathLevels.h"
+#include "platform/PathNames.h"
+#include "ui/CommonDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,9 +44,9 @@ QStringList companyFolders(const QString &folder)
         return {};
     QStringList result;
     // Hidden entries are left out by the listing itself, "." and ".." by name.
-    const QFileInfoList entries = QDir(parentFolder(folder))
-                                      .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                                      QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries =
+        QDir(parentFolder(folder))
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
         if (!entry.fileName().startsWith(prefix, Qt::CaseInsensitive))
             continue;

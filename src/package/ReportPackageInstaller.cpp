@@ -1,15 +1,15 @@
 #include "package/ReportPackageInstaller.h"
 
-#include "workspace/TD.h"
 #include "archive/TArchiver.h"
-#include "ui/CommonDialogs.h"
-#include "platform/IniFile.h"
-#include "platform/PathNames.h"
-#include "platform/SiteLock.h"
 #include "package/ClosesArchive.h"
 #include "package/CopyFileStamped.h"
 #include "package/InstallFolders.h"
 #include "package/ReplicateFile.h"
+#include "platform/IniFile.h"
+#include "platform/PathNames.h"
+#include "platform/SiteLock.h"
+#include "ui/CommonDialogs.h"
+#include "workspace/TD.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -92,7 +92,8 @@ ReportInstallation InstallReportPackage(TD &data, const QString &package)
     // 2. The description, from this package only.
     const QString description = heldName(unpacked, kDescriptionFile);
     if (description.isEmpty())
-        FailWith({QStringLiteral("Arquivo ") + kDescriptionFile + QStringLiteral(" não encontrado no pacote"), package});
+        FailWith(
+            {QStringLiteral("Arquivo ") + kDescriptionFile + QStringLiteral(" não encontrado no pacote"), package});
     const QStringList lines = loadTextLines(joinPath(u, description));
 
     // 3. The format version.

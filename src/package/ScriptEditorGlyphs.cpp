@@ -16,10 +16,10 @@ void drawSheet(QPainter &p, const QRectF &r)
     p.setPen(QPen(kOutline, 0.8));
     p.setBrush(Qt::white);
     const qreal fold = r.width() / 3;
-    p.drawPolygon(QPolygonF({r.topLeft(), {r.right() - fold, r.top()}, {r.right(), r.top() + fold}, r.bottomRight(),
-                             r.bottomLeft()}));
-    p.drawPolyline(QPolygonF({{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold},
-                              {r.right(), r.top() + fold}}));
+    p.drawPolygon(QPolygonF(
+        {r.topLeft(), {r.right() - fold, r.top()}, {r.right(), r.top() + fold}, r.bottomRight(), r.bottomLeft()}));
+    p.drawPolyline(
+        QPolygonF({{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold}, {r.right(), r.top() + fold}}));
     p.setPen(QPen(QColor(150, 150, 150), 0.8));
     for (qreal y = r.top() + fold + 2; y < r.bottom() - 1; y += 2.5)
         p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));

@@ -1,8 +1,8 @@
 #include "package/TAtArquivos.h"
 
+#include "ui/CommonDialogs.h"
 #include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
-#include "ui/CommonDialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/MdiChildForm.h"
 #include "package/PackageInstaller.h"
+#include "ui/MdiChildForm.h"
 
 #include <functional>
 

@@ -1,19 +1,19 @@
 #include "package/TGerarArquivos.h"
 
-#include "workspace/ProgramDataModule.h"
-#include "workspace/TD.h"
-#include "ui/CommonDialogs.h"
+#include "package/ScriptEditorGlyphs.h"
 #include "platform/TOrvoDiskInfo.h"
+#include "signing/SigningSettings.h"
+#include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
 #include "ui/OrvoDisable.h"
-#include "package/ScriptEditorGlyphs.h"
-#include "signing/SigningSettings.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "package/UpdateScript.h"
 
-#include "ui/CommonDialogs.h"
 #include "platform/IniFile.h"
+#include "ui/CommonDialogs.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -106,8 +106,8 @@ void checkNewScriptItem(const ScriptItems &rows, const QString &path)
 {
     for (const ScriptItem &row : rows)
         if (row.Arquivo == path)
-            FailWith({QStringLiteral("Arquivo \"") + path + QStringLiteral("\" ja existente"), kCarriageReturn,
-                      kCannotAdd});
+            FailWith(
+                {QStringLiteral("Arquivo \"") + path + QStringLiteral("\" ja existente"), kCarriageReturn, kCannotAdd});
     checkRoomForScriptItem(rows);
 }
 

@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
-#include "ui/OrvoError.h"
 #include "platform/TextCodec.h"
+#include "ui/OrvoError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,9 @@
 
 namespace orvo {
 
-IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
+IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
+{
+}
 
 bool IniFile::fileExists() const
 {
@@ -98,8 +100,7 @@ bool IniFile::keyOf(const QString &line, QString *key, QString *value)
     *key = t.left(eq).trimmed();
     if (value) {
         QString v = t.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
-            && v.back() == v.front())
+        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
             v = v.mid(1, v.size() - 2);
         *value = v;
     }
@@ -152,7 +153,8 @@ int IniFile::ReadInteger(const QString &section, const QString &key, int default
 {
     QString text = ReadString(section, key).trimmed();
     bool ok = false;
-    int value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
+    int value =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
     return ok ? value : defaultValue;
 }
 

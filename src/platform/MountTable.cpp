@@ -55,8 +55,7 @@ bool contains(const QString &mountPoint, const QString &path)
 {
     if (mountPoint == QLatin1String("/"))
         return path.startsWith(QLatin1Char('/'));
-    return path == mountPoint
-        || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
+    return path == mountPoint || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
 }
 
 } // namespace
@@ -108,8 +107,8 @@ QString volumeLabelOf(const QString &source, const QString &byLabelFolder)
     const QString device = QFileInfo(source).canonicalFilePath();
     if (device.isEmpty())
         return QString();
-    const QFileInfoList links = QDir(byLabelFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                                                  QDir::Name);
+    const QFileInfoList links =
+        QDir(byLabelFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &link : links)
         if (link.canonicalFilePath() == device)
             return unescapeHex(link.fileName());

@@ -10,10 +10,10 @@ namespace orvo {
 
 // One mounted filesystem, as /proc/self/mountinfo lists it.
 struct MountEntry {
-    QString mountPoint;  // "/", "/mnt/data"
-    QString fsType;      // "ext4", "nfs4", "tmpfs"
-    QString source;      // "/dev/sda1", "server:/export", "tmpfs"
-    QString device;      // "major:minor" of the filesystem
+    QString mountPoint; // "/", "/mnt/data"
+    QString fsType;     // "ext4", "nfs4", "tmpfs"
+    QString source;     // "/dev/sda1", "server:/export", "tmpfs"
+    QString device;     // "major:minor" of the filesystem
 };
 
 // Parses the text of a mountinfo file; lines that do not follow its layout are

@@ -1,8 +1,8 @@
 #include "platform/TOrvoDir.h"
 
-#include "ui/CommonDialogs.h"
 #include "platform/ProgramInstallation.h"
 #include "platform/TOrvoDiskInfo.h"
+#include "ui/CommonDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +93,7 @@ QString TOrvoDir::currentWinTemp()
 QString TOrvoDir::systemLibraryFolder()
 {
     // The folder of the C library that this process loaded.
-    Dl_info info {};
+    Dl_info info{};
     if (::dladdr(reinterpret_cast<void *>(&std::fopen), &info) != 0 && info.dli_fname) {
         const QString lib = QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
         if (!lib.isEmpty())

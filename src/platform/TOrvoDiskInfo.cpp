@@ -1,8 +1,8 @@
 #include "platform/TOrvoDiskInfo.h"
 
-#include "ui/CommonDialogs.h"
 #include "platform/MountTable.h"
 #include "platform/ProgramSettings.h"
+#include "ui/CommonDialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,7 +98,7 @@ QString formatDiskSerial(quint32 serial)
 TOrvoDriveType driveTypeOf(const QString &fsType, bool removableDevice)
 {
     static const QStringList remote = {
-        QStringLiteral("nfs"),  QStringLiteral("nfs4"),  QStringLiteral("cifs"),       QStringLiteral("smb3"),
+        QStringLiteral("nfs"),   QStringLiteral("nfs4"),  QStringLiteral("cifs"),       QStringLiteral("smb3"),
         QStringLiteral("smbfs"), QStringLiteral("sshfs"), QStringLiteral("fuse.sshfs"), QStringLiteral("9p"),
     };
     if (remote.contains(fsType))

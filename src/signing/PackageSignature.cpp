@@ -159,7 +159,8 @@ void signPackage(const QString &package, const SecretKey &key)
     initSodium();
     QFile file(package);
     if (!file.open(QIODevice::ReadWrite))
-        throw Error(QStringLiteral("Não foi possível abrir o pacote %1 para assinar: %2").arg(package, file.errorString()));
+        throw Error(
+            QStringLiteral("Não foi possível abrir o pacote %1 para assinar: %2").arg(package, file.errorString()));
     const QByteArray userData = readUserData(file);
     const bool empty = std::all_of(userData.begin(), userData.end(), [](char c) { return c == 0; });
     if (!empty && recordOf(userData).status != PackageSignature::Valid)
@@ -178,8 +179,8 @@ void signPackage(const QString &package, const SecretKey &key)
     // One write of the whole field: a reader sees the old field or the new.
     if (!file.seek(kUserDataOffset) || file.write(record) != record.size() || !file.flush()
         || ::fsync(file.handle()) != 0)
-        throw Error(QStringLiteral("Não foi possível gravar a assinatura no pacote %1: %2")
-                        .arg(package, file.errorString()));
+        throw Error(
+            QStringLiteral("Não foi possível gravar a assinatura no pacote %1: %2").arg(package, file.errorString()));
 }
 
 } // namespace orvo

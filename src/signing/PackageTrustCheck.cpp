@@ -1,17 +1,17 @@
 #include "signing/PackageTrustCheck.h"
 
+#include "signing/TrustedKeys.h"
 #include "ui/CommonDialogs.h"
 #include "ui/OrvoError.h"
 #include "ui/UserInterface.h"
-#include "signing/TrustedKeys.h"
 
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace orvo {
@@ -44,8 +44,7 @@ void sayUnsigned(const QString &package)
 
 } // namespace
 
-TrustedPackage::TrustedPackage(const QString &package, PackageSignature signature,
-                               std::unique_ptr<QTemporaryFile> copy)
+TrustedPackage::TrustedPackage(const QString &package, PackageSignature signature, std::unique_ptr<QTemporaryFile> copy)
     : m_package(package), m_signature(signature), m_copy(std::move(copy))
 {
 }
@@ -67,11 +66,11 @@ void removePackageCopyLeftovers(const QString &privateFolder)
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             continue;
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         // An installation still running holds its copy locked.
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-            && opened.st_ino == named.st_ino)
+            && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
             ::unlink(path.constData());
         ::close(fd);
     }

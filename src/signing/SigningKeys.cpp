@@ -35,7 +35,6 @@ constexpr int kOpsAt = kSaltAt + kSaltSize;
 constexpr int kMemAt = kOpsAt + 8;
 constexpr int kSealedAt = kMemAt + 8;
 
-
 std::uint64_t loadLe64(const std::uint8_t *p)
 {
     std::uint64_t v = 0;
@@ -127,8 +126,7 @@ void xorWithPassphraseStream(std::uint8_t *sealed, const QString &passphrase, co
     if (crypto_pwhash_scryptsalsa208sha256(stream, sizeof stream, password.bytes.constData(),
                                            std::size_t(password.bytes.size()), salt, ops, std::size_t(mem))
         != 0)
-        throw Error(QStringLiteral("Memória insuficiente para abrir a chave secreta (scrypt, %1 MiB)")
-                        .arg(mem >> 20));
+        throw Error(QStringLiteral("Memória insuficiente para abrir a chave secreta (scrypt, %1 MiB)").arg(mem >> 20));
     for (int i = 0; i < kSealedSize; ++i)
         sealed[i] ^= stream[i];
     sodium_memzero(stream, sizeof stream);

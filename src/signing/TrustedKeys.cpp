@@ -1,7 +1,7 @@
 #include "signing/TrustedKeys.h"
 
-#include "ui/OrvoError.h"
 #include "platform/ProgramSettings.h"
+#include "ui/OrvoError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,8 +51,8 @@ PublicKey TrustedKeys::trust(const QString &publicKeyFile, bool *added)
         if (entry.key.id != key.id)
             continue;
         if (entry.key.key != key.key)
-            throw Error(QStringLiteral("Já existe outra chave confiável com o id %1 (%2)")
-                            .arg(keyIdText(key.id), entry.file));
+            throw Error(
+                QStringLiteral("Já existe outra chave confiável com o id %1 (%2)").arg(keyIdText(key.id), entry.file));
         return key;
     }
     if (!QDir().mkpath(folder()))

@@ -11,8 +11,8 @@ void showUnhandled(const std::exception &e)
 {
     Dialog d;
     d.kind = DialogKind::Error;
-    d.caption = QApplication::applicationDisplayName().isEmpty() ? captions::Error
-                                                                 : QApplication::applicationDisplayName();
+    d.caption =
+        QApplication::applicationDisplayName().isEmpty() ? captions::Error : QApplication::applicationDisplayName();
     d.text = messageOf(e);
     d.buttons = {{Answer::Ok, captions::Ok}};
     d.closeAnswer = Answer::Ok;
@@ -29,7 +29,9 @@ void guarded(const std::function<void()> &handler)
     }
 }
 
-OrvoApplication::OrvoApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+OrvoApplication::OrvoApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
 
 bool OrvoApplication::notify(QObject *receiver, QEvent *event)
 {

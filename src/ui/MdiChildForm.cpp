@@ -15,7 +15,9 @@ MdiChildForm::MdiChildForm(QWidget *parent) : QWidget(parent)
 
 MdiChildForm::~MdiChildForm() = default;
 
-void MdiChildForm::FormClose(TCloseAction &) {}
+void MdiChildForm::FormClose(TCloseAction &)
+{
+}
 
 void MdiChildForm::setDesignSize(int width, int height)
 {
@@ -37,19 +39,18 @@ void MdiChildForm::adoptFrame()
         return;
     m_frame = sub;
     // The border icons: system menu and maximise, no minimise.
-    sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                        | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this,
-            [sub](Qt::WindowStates before, Qt::WindowStates now) {
-                // Restored: centred in the frame.
-                const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
-                if (!(now & sized) && (before & sized) && sub->mdiArea()) {
-                    const QRect area = sub->mdiArea()->viewport()->rect();
-                    QRect frame = sub->geometry();
-                    frame.moveCenter(area.center());
-                    sub->move(qMax(0, frame.x()), qMax(0, frame.y()));
-                }
-            });
+    sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                        | Qt::WindowCloseButtonHint);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [sub](Qt::WindowStates before, Qt::WindowStates now) {
+        // Restored: centred in the frame.
+        const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+        if (!(now & sized) && (before & sized) && sub->mdiArea()) {
+            const QRect area = sub->mdiArea()->viewport()->rect();
+            QRect frame = sub->geometry();
+            frame.moveCenter(area.center());
+            sub->move(qMax(0, frame.x()), qMax(0, frame.y()));
+        }
+    });
 }
 
 void MdiChildForm::closeEvent(QCloseEvent *event)

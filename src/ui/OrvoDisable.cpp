@@ -54,8 +54,8 @@ void OrvoDisable(const QList<QObject *> &Controls, bool Enable)
         } else if (w
                    && (qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
                        || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
-                       || qobject_cast<QKeySequenceEdit *>(w) || qobject_cast<QFrame *>(w) || qobject_cast<QGroupBox *>(w)
-                       || isTabPage(w))) {
+                       || qobject_cast<QKeySequenceEdit *>(w) || qobject_cast<QFrame *>(w)
+                       || qobject_cast<QGroupBox *>(w) || isTabPage(w))) {
             w->setEnabled(Enable);
         } else {
             ShowError({QStringLiteral("Classe "), QString::fromLatin1(control->metaObject()->className()),

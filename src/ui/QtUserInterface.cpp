@@ -81,7 +81,8 @@ std::optional<QString> QtUserInterface::chooseOpenFile(const OpenFileRequest &re
 {
     QStringList filters;
     for (const FileFilter &f : request.filters)
-        filters << QStringLiteral("%1 (%2)").arg(f.caption, QString(f.mask).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        filters << QStringLiteral("%1 (%2)").arg(f.caption,
+                                                 QString(f.mask).replace(QLatin1Char(';'), QLatin1Char(' ')));
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -96,9 +97,13 @@ std::optional<QString> QtUserInterface::chooseOpenFile(const OpenFileRequest &re
     return dialog.selectedFiles().constFirst();
 }
 
-void QtUserInterface::status(const QString &) {}
+void QtUserInterface::status(const QString &)
+{
+}
 
-void QtUserInterface::progress(qint64, qint64) {}
+void QtUserInterface::progress(qint64, qint64)
+{
+}
 
 void QtUserInterface::processEvents()
 {

@@ -6,9 +6,15 @@ namespace orvo {
 
 UserInterface::~UserInterface() = default;
 
-void UserInterface::status(const QString &) {}
-void UserInterface::progress(qint64, qint64) {}
-void UserInterface::processEvents() {}
+void UserInterface::status(const QString &)
+{
+}
+void UserInterface::progress(qint64, qint64)
+{
+}
+void UserInterface::processEvents()
+{
+}
 
 namespace {
 UserInterface *g_current = nullptr;

@@ -1,9 +1,9 @@
 #include "widgets/TDBNavigator.h"
 
-#include "ui/CommonDialogs.h"
-#include "ui/UserInterface.h"
 #include "db/DataSet.h"
+#include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
+#include "ui/UserInterface.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -183,8 +183,16 @@ void TDBNavigator::updateButtons()
     const bool notFirst = active && ds->RecNo() > 1;
     const bool notLast = active && ds->RecNo() < ds->RecordCount();
     const bool enabled[kNavigateButtonCount] = {
-        notFirst, notFirst, notLast, notLast, canModify, canModify && !ds->IsEmpty(),
-        canModify && !editing, canModify && editing, canModify && editing, active && !editing,
+        notFirst,
+        notFirst,
+        notLast,
+        notLast,
+        canModify,
+        canModify && !ds->IsEmpty(),
+        canModify && !editing,
+        canModify && editing,
+        canModify && editing,
+        active && !editing,
     };
     for (int i = 0; i < kNavigateButtonCount; ++i)
         m_buttons[i]->setEnabled(enabled[i]);
@@ -196,19 +204,37 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
     if (!ds || !ds->Active())
         return;
     switch (button) {
-    case nbFirst: ds->First(); break;
-    case nbPrior: ds->Prior(); break;
-    case nbNext: ds->Next(); break;
-    case nbLast: ds->Last(); break;
-    case nbInsert: ds->Insert(); break;
+    case nbFirst:
+        ds->First();
+        break;
+    case nbPrior:
+        ds->Prior();
+        break;
+    case nbNext:
+        ds->Next();
+        break;
+    case nbLast:
+        ds->Last();
+        break;
+    case nbInsert:
+        ds->Insert();
+        break;
     case nbDelete:
         if (!m_confirmDelete || ConfirmDeleteRecord())
             ds->Delete();
         break;
-    case nbEdit: ds->Edit(); break;
-    case nbPost: ds->Post(); break;
-    case nbCancel: ds->Cancel(); break;
-    case nbRefresh: ds->Refresh(); break;
+    case nbEdit:
+        ds->Edit();
+        break;
+    case nbPost:
+        ds->Post();
+        break;
+    case nbCancel:
+        ds->Cancel();
+        break;
+    case nbRefresh:
+        ds->Refresh();
+        break;
     }
 }
 

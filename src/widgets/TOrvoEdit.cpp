@@ -15,7 +15,9 @@ bool movesFocus(const QFocusEvent *event)
 }
 } // namespace
 
-TOrvoEdit::TOrvoEdit(QWidget *parent) : QLineEdit(parent) {}
+TOrvoEdit::TOrvoEdit(QWidget *parent) : QLineEdit(parent)
+{
+}
 
 TOrvoEdit::~TOrvoEdit() = default;
 

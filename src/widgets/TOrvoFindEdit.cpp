@@ -1,12 +1,12 @@
 #include "widgets/TOrvoFindEdit.h"
 
-#include "ui/CommonDialogs.h"
-#include "ui/OrvoError.h"
 #include "db/OrvoSql.h"
 #include "db/Query.h"
 #include "db/RecordHelpers.h"
 #include "db/Table.h"
+#include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
+#include "ui/OrvoError.h"
 
 #include <QKeyEvent>
 
@@ -85,7 +85,7 @@ void TOrvoFindEdit::DoExit()
     const QString typed = text();
     if (typed.isEmpty() || !ds || !ds->Active())
         return;
-    const QString name = m_soProcurarString                                         ? m_stringIndexName
+    const QString name = m_soProcurarString                        ? m_stringIndexName
         : (beginsWithDigit(typed) && !m_numberIndexName.isEmpty()) ? m_numberIndexName
                                                                    : m_stringIndexName;
     db::TField *field = ds->FieldByName(name);

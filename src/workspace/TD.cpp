@@ -8,10 +8,18 @@
 namespace orvo {
 
 DispatchWindows::~DispatchWindows() = default;
-void DispatchWindows::openScriptEditor(const QString &) {}
-void DispatchWindows::openPackageInstaller(const QString &) {}
-void DispatchWindows::openAlterationRun() {}
-void DispatchWindows::installReportPackage(const QString &) {}
+void DispatchWindows::openScriptEditor(const QString &)
+{
+}
+void DispatchWindows::openPackageInstaller(const QString &)
+{
+}
+void DispatchWindows::openAlterationRun()
+{
+}
+void DispatchWindows::installReportPackage(const QString &)
+{
+}
 
 namespace {
 
@@ -163,12 +171,24 @@ void TD::setUpCatalogue()
                               &TipoDados, QStringLiteral("CodTipoDados"), QStringLiteral("TipoDados"));
     Alteracoes.AddCalculatedField(QStringLiteral("TabelaC"), db::ftString, 40);
     Alteracoes.SetFieldOrder({
-        QStringLiteral("CodTabela"), QStringLiteral("Alteracao"), QStringLiteral("Data"),
-        QStringLiteral("CodTipoDados"), QStringLiteral("CodAcao"), QStringLiteral("Tamanho"),
-        QStringLiteral("SqlScript"), QStringLiteral("Indice"), QStringLiteral("AcaoL"),
-        QStringLiteral("TipoDadosL"), QStringLiteral("Alterado"), QStringLiteral("Erro"),
-        QStringLiteral("TabelaC"), QStringLiteral("Indexado"), QStringLiteral("ChavePrimaria"),
-        QStringLiteral("Requerido"), QStringLiteral("Sql"), QStringLiteral("Prioridade"),
+        QStringLiteral("CodTabela"),
+        QStringLiteral("Alteracao"),
+        QStringLiteral("Data"),
+        QStringLiteral("CodTipoDados"),
+        QStringLiteral("CodAcao"),
+        QStringLiteral("Tamanho"),
+        QStringLiteral("SqlScript"),
+        QStringLiteral("Indice"),
+        QStringLiteral("AcaoL"),
+        QStringLiteral("TipoDadosL"),
+        QStringLiteral("Alterado"),
+        QStringLiteral("Erro"),
+        QStringLiteral("TabelaC"),
+        QStringLiteral("Indexado"),
+        QStringLiteral("ChavePrimaria"),
+        QStringLiteral("Requerido"),
+        QStringLiteral("Sql"),
+        QStringLiteral("Prioridade"),
     });
     Alteracoes.OnNewRecord = [this](db::TDataSet &dataSet) { AlteracoesNewRecord(dataSet); };
     Alteracoes.OnCalcFields = [this](db::TDataSet &dataSet) { AlteracoesCalcFields(dataSet); };

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "workspace/DispatchWindows.h"
 #include "archive/TArchiver.h"
-#include "workspace/TOrvoTable.h"
-#include "platform/IniFile.h"
-#include "platform/TOrvoDir.h"
-#include "platform/TOrvoDiskInfo.h"
-#include "ui/UserInterface.h"
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/DatabaseItems.h"
@@ -14,6 +8,12 @@
 #include "db/Query.h"
 #include "db/Session.h"
 #include "db/Table.h"
+#include "platform/IniFile.h"
+#include "platform/TOrvoDir.h"
+#include "platform/TOrvoDiskInfo.h"
+#include "ui/UserInterface.h"
+#include "workspace/DispatchWindows.h"
+#include "workspace/TOrvoTable.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "workspace/TD.h"
 
-#include "ui/CommonDialogs.h"
 #include "db/RecordHelpers.h"
+#include "ui/CommonDialogs.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,7 +21,8 @@ void TD::AlteracoesNewRecord(db::TDataSet &DataSet)
     DataSet.FieldByName(QStringLiteral("Data"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     // No current table (none open, or none yet): the alteration has none.
     if (Tabelas.Active())
-        DataSet.FieldByName(QStringLiteral("CodTabela"))->SetValue(Tabelas.FieldByName(QStringLiteral("CodTabela"))->Value());
+        DataSet.FieldByName(QStringLiteral("CodTabela"))
+            ->SetValue(Tabelas.FieldByName(QStringLiteral("CodTabela"))->Value());
     DataSet.FieldByName(QStringLiteral("CodTipoDados"))->SetAsInteger(2);
     DataSet.FieldByName(QStringLiteral("Prioridade"))->SetAsInteger(100);
     DataSet.FieldByName(QStringLiteral("CodAcao"))->SetAsInteger(6);

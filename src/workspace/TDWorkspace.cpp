@@ -43,8 +43,8 @@ void TD::OpenWorkspace(const QString &ScriptName)
     try {
         // These four reach the target alias directly, not through
         // BaseAlteracoes.
-        for (db::TDBDataSet *dataSet : std::initializer_list<db::TDBDataSet *>{
-                 &AuxAlteracao, &ExecAlteracao, &RxFields, &RxTabelas})
+        for (db::TDBDataSet *dataSet :
+             std::initializer_list<db::TDBDataSet *>{&AuxAlteracao, &ExecAlteracao, &RxFields, &RxTabelas})
             dataSet->SetDatabaseName(alias);
         OpenDatabaseOnAlias(BaseAlteracoes, alias);
         OpenDatabaseOnAlias(Orvo_DataBase_Update, kCatalogueAlias);

@@ -1,8 +1,8 @@
 #include "workspace/TOrvoTable.h"
 
+#include "db/RecordHelpers.h"
 #include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
-#include "db/RecordHelpers.h"
 
 namespace orvo {
 

@@ -51,7 +51,9 @@ TEST_F(Actions, LookUpsAndFailuresOfSingleActions)
             // An existing column (other capitals) that is indexed: the index
             // is dropped and made again, the column is not added.
             {{.alteracao = "NOME", .tamanho = 40, .indexado = true},
-             "DROP INDEX NOME ON clientes\rCREATE INDEX NOME ON clientes(NOME)\r", "", true},
+             "DROP INDEX NOME ON clientes\rCREATE INDEX NOME ON clientes(NOME)\r",
+             "",
+             true},
             {{.alteracao = "Cod", .tipo = 3}, "", "", true},
             {{.alteracao = "Xyz", .codAcao = 7}, "", "Campo Não encontrado \"Xyz\" na tabela clientes\r", false},
             {{.alteracao = "Nenhuma", .codAcao = 2}, "", "Tabela Não Existe Nenhuma\r", false},
@@ -63,8 +65,10 @@ TEST_F(Actions, LookUpsAndFailuresOfSingleActions)
             // by the database's own reason.
             {{.alteracao = "Nome/Cod", .codAcao = 8, .tipo = 3},
              "Update clientes Set TmpNewField = Nome\r",
-             "Erro Executando Consulta Update clientes Set TmpNewField = Nome\rno such column: TmpNewField\r", false},
-            {{.alteracao = "NaoExiste", .codAcao = 15}, "ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r",
+             "Erro Executando Consulta Update clientes Set TmpNewField = Nome\rno such column: TmpNewField\r",
+             false},
+            {{.alteracao = "NaoExiste", .codAcao = 15},
+             "ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r",
              "Erro Executando Consulta ALTER TABLE clientes  DROP CONSTRAINT NaoExiste\r"
              "A restrição NaoExiste não existe na tabela Clientes.\r",
              false},
@@ -75,18 +79,23 @@ TEST_F(Actions, LookUpsAndFailuresOfSingleActions)
             // statements fail and are recorded, the run goes on.
             {{.codTabela = 2, .alteracao = "Campo", .tamanho = 10},
              "ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\r",
-             "Erro Executando Consulta ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\rA tabela Inexistente não existe.\r",
+             "Erro Executando Consulta ALTER TABLE Inexistente ADD COLUMN Campo  Text(10)\rA tabela Inexistente não "
+             "existe.\r",
              false},
-            {{.codTabela = 2, .alteracao = "Campo", .codAcao = 11}, "CREATE INDEX Campo ON Inexistente(Campo)\r",
+            {{.codTabela = 2, .alteracao = "Campo", .codAcao = 11},
+             "CREATE INDEX Campo ON Inexistente(Campo)\r",
              "Campo Não existe para criar indice Campo\r"
              "Erro Executando Consulta CREATE INDEX Campo ON Inexistente(Campo)\rA tabela Inexistente não existe.\r",
              false},
             // A type code TipoDados does not hold: nothing is executed.
-            {{.alteracao = "Novo", .tipo = 99, .tamanho = 10}, "",
-             "Tipo de dados 99 não encontrado na tabela TipoDados para o campo Novo\r", false},
+            {{.alteracao = "Novo", .tipo = 99, .tamanho = 10},
+             "",
+             "Tipo de dados 99 não encontrado na tabela TipoDados para o campo Novo\r",
+             false},
             {{.alteracao = "Ultimo", .tamanho = 5}, "ALTER TABLE clientes ADD COLUMN Ultimo  Text(5)\r", "", true},
         });
-    EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Nome Text(40)", "Ultimo Text(5)"}));
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")),
+              QStringList({"Cod Long", "Nome Text(40)", "Ultimo Text(5)"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Clientes")), QStringList({"1|Ana"}));
 }
 
@@ -98,12 +107,13 @@ TEST_F(Actions, AccentedNamesInOtherCapitals)
                                       {QStringLiteral("Create Table Produção (Cod  Long, Descrição  Text(10))"),
                                        QStringLiteral("Insert Into Produção Values (1, 'Pão')")},
                                       QStringLiteral("Empresa"));
-    runCases({QStringLiteral("PRODUÇÃO")},
-             {
-                 {{.alteracao = "DESCRIÇÃO", .tamanho = 10}, "", "", true},
-                 {{.alteracao = "Situação", .tamanho = 5}, "ALTER TABLE PRODUÇÃO ADD COLUMN Situação  Text(5)\r", "", true},
-                 {{.alteracao = "SITUAÇÃO", .codAcao = 11}, "CREATE INDEX SITUAÇÃO ON PRODUÇÃO(SITUAÇÃO)\r", "", true},
-             });
+    runCases(
+        {QStringLiteral("PRODUÇÃO")},
+        {
+            {{.alteracao = "DESCRIÇÃO", .tamanho = 10}, "", "", true},
+            {{.alteracao = "Situação", .tamanho = 5}, "ALTER TABLE PRODUÇÃO ADD COLUMN Situação  Text(5)\r", "", true},
+            {{.alteracao = "SITUAÇÃO", .codAcao = 11}, "CREATE INDEX SITUAÇÃO ON PRODUÇÃO(SITUAÇÃO)\r", "", true},
+        });
     EXPECT_EQ(columns(target, QStringLiteral("Produção")),
               QStringList({"Cod Long", "Descrição Text(10)", "Situação Text(5)"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Descrição From Produção")), QStringList({"1|Pão"}));
@@ -122,19 +132,30 @@ TEST_F(Actions, CreateTableMarksOnlyWhatItCreated)
             // their own.
             {{.codTabela = 1, .alteracao = "Dupla", .codAcao = 1},
              "Create Table Dupla (Cod  Integer,\rCod  Integer)\r",
-             "Erro Executando Consulta Create Table Dupla (Cod  Integer,\rCod  Integer)\rduplicate column name: Cod\r", false},
+             "Erro Executando Consulta Create Table Dupla (Cod  Integer,\rCod  Integer)\rduplicate column name: Cod\r",
+             false},
             // A column of unknown type: the table is not created.
-            {{.codTabela = 2, .alteracao = "Tipada", .codAcao = 1}, "",
-             "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r", false},
+            {{.codTabela = 2, .alteracao = "Tipada", .codAcao = 1},
+             "",
+             "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r",
+             false},
             // A column dated before the start day is no part of the table.
-            {{.codTabela = 3, .alteracao = "Nova", .codAcao = 1}, "Create Table Nova (Cod  Integer Not Null)\r", "",
+            {{.codTabela = 3, .alteracao = "Nova", .codAcao = 1},
+             "Create Table Nova (Cod  Integer Not Null)\r",
+             "",
              true},
-            {{.codTabela = 1, .alteracao = "Cod", .tipo = 1}, "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
-             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\rA tabela Dupla não existe.\r", false},
-            {{.codTabela = 1, .alteracao = "Cod", .tipo = 1}, "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
-             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\rA tabela Dupla não existe.\r", false},
-            {{.codTabela = 2, .alteracao = "Preco", .tipo = 42}, "",
-             "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r", false},
+            {{.codTabela = 1, .alteracao = "Cod", .tipo = 1},
+             "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
+             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\rA tabela Dupla não existe.\r",
+             false},
+            {{.codTabela = 1, .alteracao = "Cod", .tipo = 1},
+             "ALTER TABLE Dupla ADD COLUMN Cod  Integer\r",
+             "Erro Executando Consulta ALTER TABLE Dupla ADD COLUMN Cod  Integer\rA tabela Dupla não existe.\r",
+             false},
+            {{.codTabela = 2, .alteracao = "Preco", .tipo = 42},
+             "",
+             "Tipo de dados 42 não encontrado na tabela TipoDados para o campo Preco\r",
+             false},
             {{.codTabela = 3, .alteracao = "Cod", .tipo = 1, .requerido = true}, "", "", true},
             {{.codTabela = 3, .alteracao = "Velha", .tipo = 1, .data = antiga}, "", "", false},
         });
@@ -172,23 +193,29 @@ TEST_F(Actions, RetypeNeverLosesValues)
     runCases(
         {QStringLiteral("Sobra"), QStringLiteral("Vazia"), QStringLiteral("Chave"), QStringLiteral("Filho")},
         {
-            {{.codTabela = 1, .alteracao = "Cod", .codAcao = 4, .tipo = 2, .tamanho = 10}, "",
+            {{.codTabela = 1, .alteracao = "Cod", .codAcao = 4, .tipo = 2, .tamanho = 10},
+             "",
              "O campo TmpNewField da tabela Sobra contém dados de uma alteração interrompida e não foi excluído; "
              "recupere os dados e exclua o campo antes de repetir a alteração\r",
              false},
             // An empty leftover is dropped and the retype proceeds.
             {{.codTabela = 2, .alteracao = "Cod", .codAcao = 4, .tipo = 3},
-             dropTmp + "\rALTER TABLE Vazia DROP COLUMN TmpNewField\r"
-                 "ALTER TABLE Vazia ADD COLUMN TmpNewField Text(255)\r"
-                 "Update Vazia Set TmpNewField = Cod\r"
+             dropTmp
+                 + "\rALTER TABLE Vazia DROP COLUMN TmpNewField\r"
+                   "ALTER TABLE Vazia ADD COLUMN TmpNewField Text(255)\r"
+                   "Update Vazia Set TmpNewField = Cod\r"
                  + dropCod + "\r" + dropCod
                  + "\rALTER TABLE Vazia DROP COLUMN Cod\r"
                    "ALTER TABLE Vazia ADD COLUMN Cod  Long\r"
                    "Update Vazia Set Cod = TmpNewField\r"
                    "ALTER TABLE Vazia DROP COLUMN TmpNewField\r",
-             "Erro Executando Consulta " + dropTmp + "\rO índice TmpNewField não existe na tabela Vazia.\r"
-                 "Erro Executando Consulta " + dropCod + "\rO índice Cod não existe na tabela Vazia.\r"
-                 "Erro Executando Consulta " + dropCod + "\rO índice Cod não existe na tabela Vazia.\r",
+             "Erro Executando Consulta " + dropTmp
+                 + "\rO índice TmpNewField não existe na tabela Vazia.\r"
+                   "Erro Executando Consulta "
+                 + dropCod
+                 + "\rO índice Cod não existe na tabela Vazia.\r"
+                   "Erro Executando Consulta "
+                 + dropCod + "\rO índice Cod não existe na tabela Vazia.\r",
              true},
             // The key is made once the values are back.
             {{.codTabela = 3, .alteracao = "Cod", .codAcao = 4, .tipo = 3, .chave = true},
@@ -201,7 +228,8 @@ TEST_F(Actions, RetypeNeverLosesValues)
              "Update Chave Set Cod = TmpNewField\r"
              "ALTER TABLE Chave add CONSTRAINT CodPKey PRIMARY KEY (Cod)\r"
              "ALTER TABLE Chave DROP COLUMN TmpNewField\r",
-             "Erro Executando Consulta Drop Index Cod On Chave\rO índice Cod não existe na tabela Chave.\r", true},
+             "Erro Executando Consulta Drop Index Cod On Chave\rO índice Cod não existe na tabela Chave.\r",
+             true},
             // The drop is refused: the alteration is undone, the table is
             // as it was.
             {{.codTabela = 4, .alteracao = "CodPai", .codAcao = 4, .tipo = 2, .tamanho = 10},
@@ -236,7 +264,8 @@ TEST_F(Actions, RefusedChangesLeaveTheTableAsItWas)
 {
     const QString target = makeTarget(
         QStringLiteral("empresa.db"),
-        {QStringLiteral("Create Table Clientes (Cod  Long Not Null, Nome  Text(10), Constraint CodPKey Primary Key (Cod))"),
+        {QStringLiteral(
+             "Create Table Clientes (Cod  Long Not Null, Nome  Text(10), Constraint CodPKey Primary Key (Cod))"),
          QStringLiteral("Insert Into Clientes Values (1, 'Ana')"),
          QStringLiteral("Insert Into Clientes Values (2, 'Ana')"),
          QStringLiteral("CREATE INDEX Nome ON Clientes(Nome)"),
@@ -254,20 +283,27 @@ TEST_F(Actions, RefusedChangesLeaveTheTableAsItWas)
     const QString copy = QStringLiteral("ALTER TABLE Pedidos ADD COLUMN TmpNewField Text(255)\r"
                                         "Update Pedidos Set TmpNewField = CodCliente\r");
     const QString erro = QStringLiteral("Erro Executando Consulta ");
-    const QString refused = QStringLiteral("O campo CodCliente faz parte da chave estrangeira PedidosClientesCodCliente "
-                                           "da tabela Pedidos e não pode ser excluído.\r");
+    const QString refused =
+        QStringLiteral("O campo CodCliente faz parte da chave estrangeira PedidosClientesCodCliente "
+                       "da tabela Pedidos e não pode ser excluído.\r");
     const QString noIndex = QStringLiteral("O índice CodCliente não existe na tabela Pedidos.\r");
     const QString unique = QStringLiteral("CREATE unique INDEX Nome ON Clientes(Nome)\r");
     runCases({QStringLiteral("Pedidos"), QStringLiteral("Clientes")},
              {
                  {{.alteracao = "CodCliente", .codAcao = 7}, drop + dropColumn, erro + dropColumn + refused, false},
-                 {{.alteracao = "CodCliente", .codAcao = 4, .tamanho = 10}, copy + drop + drop + dropColumn,
-                  erro + drop + noIndex + erro + dropColumn + refused + "Erro apagando campo CodCliente\r", false},
-                 {{.alteracao = "CodCliente/Cliente", .codAcao = 8, .tipo = 3}, copy + drop + dropColumn,
-                  erro + dropColumn + refused, false},
-                 {{.codTabela = 2, .alteracao = "Nome", .codAcao = 14}, "DROP INDEX Nome ON Clientes\r" + unique,
-                  erro + unique + "A tabela Clientes tem valores repetidos em Nome; o índice único Nome não pode ser "
-                                  "criado.\r",
+                 {{.alteracao = "CodCliente", .codAcao = 4, .tamanho = 10},
+                  copy + drop + drop + dropColumn,
+                  erro + drop + noIndex + erro + dropColumn + refused + "Erro apagando campo CodCliente\r",
+                  false},
+                 {{.alteracao = "CodCliente/Cliente", .codAcao = 8, .tipo = 3},
+                  copy + drop + dropColumn,
+                  erro + dropColumn + refused,
+                  false},
+                 {{.codTabela = 2, .alteracao = "Nome", .codAcao = 14},
+                  "DROP INDEX Nome ON Clientes\r" + unique,
+                  erro + unique
+                      + "A tabela Clientes tem valores repetidos em Nome; o índice único Nome não pode ser "
+                        "criado.\r",
                   false},
              });
     EXPECT_EQ(rows(target, schema), before);
@@ -278,22 +314,27 @@ TEST_F(Actions, RefusedChangesLeaveTheTableAsItWas)
 // without the brackets its blank needs): the row says so and the run goes on.
 TEST_F(Actions, UnreadableLeftoverEndsOnlyItsRow)
 {
-    const QString target = makeTarget(
-        QStringLiteral("empresa.db"),
-        {QStringLiteral("Create Table [Itens Pedido] (Cod  Long, Qtd  Text(10), TmpNewField  Text(255))"),
-         QStringLiteral("Insert Into [Itens Pedido] Values (1, '5', Null)"),
-         QStringLiteral("Create Table Clientes (Cod  Long)")},
-        QStringLiteral("Empresa"));
-    const QString count =
-        QStringLiteral("Select Count(*) As Quantos From Itens Pedido Where TmpNewField Is Not Null");
+    const QString target =
+        makeTarget(QStringLiteral("empresa.db"),
+                   {QStringLiteral("Create Table [Itens Pedido] (Cod  Long, Qtd  Text(10), TmpNewField  Text(255))"),
+                    QStringLiteral("Insert Into [Itens Pedido] Values (1, '5', Null)"),
+                    QStringLiteral("Create Table Clientes (Cod  Long)")},
+                   QStringLiteral("Empresa"));
+    const QString count = QStringLiteral("Select Count(*) As Quantos From Itens Pedido Where TmpNewField Is Not Null");
     runCases({QStringLiteral("Itens Pedido"), QStringLiteral("Clientes")},
              {
-                 {{.codTabela = 1, .alteracao = "Qtd", .codAcao = 4, .tipo = 3}, "",
-                  "Erro Executando Consulta " + count + "\rno such table: Itens\r", false},
-                 {{.codTabela = 1, .alteracao = "Qtd/Quantidade", .codAcao = 8, .tipo = 3}, "",
-                  "Erro Executando Consulta " + count + "\rno such table: Itens\r", false},
+                 {{.codTabela = 1, .alteracao = "Qtd", .codAcao = 4, .tipo = 3},
+                  "",
+                  "Erro Executando Consulta " + count + "\rno such table: Itens\r",
+                  false},
+                 {{.codTabela = 1, .alteracao = "Qtd/Quantidade", .codAcao = 8, .tipo = 3},
+                  "",
+                  "Erro Executando Consulta " + count + "\rno such table: Itens\r",
+                  false},
                  {{.codTabela = 2, .alteracao = "Email", .tamanho = 20},
-                  "ALTER TABLE Clientes ADD COLUMN Email  Text(20)\r", "", true},
+                  "ALTER TABLE Clientes ADD COLUMN Email  Text(20)\r",
+                  "",
+                  true},
              });
     EXPECT_EQ(rows(target, QStringLiteral("Select * From [Itens Pedido]")), QStringList({"1|5|"}));
 }
@@ -342,31 +383,35 @@ TEST_F(Actions, InsertScripts)
 {
     const QString target = makeTarget(QStringLiteral("empresa.db"),
                                       {QStringLiteral("Create Table Clientes (Cod  Long Not Null, Nome  Text(20), "
-                                                     "Constraint CodPKey Primary Key (Cod))")},
+                                                      "Constraint CodPKey Primary Key (Cod))")},
                                       QStringLiteral("Empresa"));
     const QString erro = QStringLiteral("Erro inserindo dados Insert Into Clientes ");
     const QString syntax = QStringLiteral("near \")\": syntax error\r");
-    runCases({QStringLiteral("Clientes")},
-             {
-                 {{.codAcao = 12, .script = "(Cod, Nome) [1, 'A'] [2, 'B']"}, "", "", true},
-                 // Values before any ")": no column list.
-                 {{.codAcao = 12, .script = "[3, 'C']"}, "", "", true},
-                 // A "]" inside a quoted value ends the row's values; the
-                 // "]" that closed them pairs with the next "[", which runs
-                 // with no values. Each failing insert is recorded, and a row
-                 // with a failed insert is not done.
-                 {{.codAcao = 12, .script = "(Cod, Nome) [4, 'x]y'] [5, 'E']"}, "",
-                  erro + "(Cod, Nome) Values (4, 'x)  \runrecognized token: \"'x)  \"\r" + erro
-                      + "(Cod, Nome) Values ()  \r" + syntax,
-                  false},
-                 {{.codAcao = 12, .script = "(Cod, Nome) ]6, 'F'["}, "", erro + "(Cod, Nome) Values ()  \r" + syntax, false},
-                 // One insert of three refused (a key already there): the
-                 // alteration is undone, the others are not kept either.
-                 {{.codAcao = 12, .script = "(Cod, Nome) [7, 'G'] [1, 'Dup'] [8, 'H']"}, "",
-                  erro + "(Cod, Nome) Values (1, 'Dup')  \rUNIQUE constraint failed: Clientes.Cod\r", false},
-                 {{.codAcao = 12, .script = "(Cod, Nome)"}, "", "", true},
-                 {{.codAcao = 12, .script = ""}, "", "", true},
-             });
+    runCases(
+        {QStringLiteral("Clientes")},
+        {
+            {{.codAcao = 12, .script = "(Cod, Nome) [1, 'A'] [2, 'B']"}, "", "", true},
+            // Values before any ")": no column list.
+            {{.codAcao = 12, .script = "[3, 'C']"}, "", "", true},
+            // A "]" inside a quoted value ends the row's values; the
+            // "]" that closed them pairs with the next "[", which runs
+            // with no values. Each failing insert is recorded, and a row
+            // with a failed insert is not done.
+            {{.codAcao = 12, .script = "(Cod, Nome) [4, 'x]y'] [5, 'E']"},
+             "",
+             erro + "(Cod, Nome) Values (4, 'x)  \runrecognized token: \"'x)  \"\r" + erro + "(Cod, Nome) Values ()  \r"
+                 + syntax,
+             false},
+            {{.codAcao = 12, .script = "(Cod, Nome) ]6, 'F'["}, "", erro + "(Cod, Nome) Values ()  \r" + syntax, false},
+            // One insert of three refused (a key already there): the
+            // alteration is undone, the others are not kept either.
+            {{.codAcao = 12, .script = "(Cod, Nome) [7, 'G'] [1, 'Dup'] [8, 'H']"},
+             "",
+             erro + "(Cod, Nome) Values (1, 'Dup')  \rUNIQUE constraint failed: Clientes.Cod\r",
+             false},
+            {{.codAcao = 12, .script = "(Cod, Nome)"}, "", "", true},
+            {{.codAcao = 12, .script = ""}, "", "", true},
+        });
     EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome From Clientes Order By Cod")),
               QStringList({"1|A", "2|B", "3|C"}));
 }

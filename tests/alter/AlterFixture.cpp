@@ -20,7 +20,9 @@ QString quoted(const QString &text)
 
 } // namespace
 
-AlterTest::AlterTest() : data(std::make_unique<TD>()) {}
+AlterTest::AlterTest() : data(std::make_unique<TD>())
+{
+}
 
 AlterTest::~AlterTest()
 {
@@ -34,7 +36,9 @@ QList<int> AlterTest::makeCatalogue(const QStringList &tables, const QList<Row> 
     db::createCatalogueDatabase(catalogue);
     QStringList statements;
     for (int i = 0; i < tables.size(); ++i)
-        statements << QStringLiteral("Insert Into Tabelas (CodTabela, Tabela) Values (%1, %2)").arg(i + 1).arg(quoted(tables[i]));
+        statements << QStringLiteral("Insert Into Tabelas (CodTabela, Tabela) Values (%1, %2)")
+                          .arg(i + 1)
+                          .arg(quoted(tables[i]));
     for (const Row &r : rowList)
         statements << QStringLiteral("Insert Into Alteracoes (CodTabela, Alteracao, Data, CodTipoDados, CodAcao, "
                                      "Tamanho, SqlScript, Indexado, ChavePrimaria, Requerido, Prioridade, Alterado) "
@@ -68,9 +72,9 @@ QString AlterTest::makeTarget(const QString &name, const QStringList &statements
 
 void AlterTest::openScript(const QString &alias)
 {
-    const QString script = env.writeFile(QStringLiteral("alteracoes.dbu"),
-                                         "[Information]\r\nAliasName=" + alias.toUtf8()
-                                             + "\r\nDataBaseUpdate=Orvo.mdb\r\n");
+    const QString script =
+        env.writeFile(QStringLiteral("alteracoes.dbu"),
+                      "[Information]\r\nAliasName=" + alias.toUtf8() + "\r\nDataBaseUpdate=Orvo.mdb\r\n");
     data->OpenWorkspace(script);
 }
 
@@ -116,7 +120,8 @@ void AlterTest::exec(const QString &path, const QStringList &statements)
 QStringList AlterTest::columns(const QString &file, const QString &table)
 {
     QStringList result;
-    for (const QString &row : rows(file, QStringLiteral("Select name, type, \"notnull\", pk From pragma_table_info('%1')").arg(table))) {
+    for (const QString &row :
+         rows(file, QStringLiteral("Select name, type, \"notnull\", pk From pragma_table_info('%1')").arg(table))) {
         const QStringList v = row.split(QLatin1Char('|'));
         QString text = v[0] + QLatin1Char(' ') + v[1];
         if (v[2] == QLatin1String("1"))

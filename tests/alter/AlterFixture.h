@@ -1,9 +1,9 @@
 #pragma once
 
 #include "alter/AlterationRun.h"
-#include "workspace/TD.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "workspace/TD.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

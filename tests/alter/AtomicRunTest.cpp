@@ -8,8 +8,8 @@
 #include "AlterFixture.h"
 
 #include "alter/AlterationHistory.h"
-#include "platform/SiteLock.h"
 #include "dialect/SqliteFile.h"
+#include "platform/SiteLock.h"
 #include "support/OrvoCommand.h"
 #include "support/SqliteShell.h"
 
@@ -56,8 +56,9 @@ protected:
     // Everything a table is: its schema (table, indexes, triggers) and rows.
     QStringList table(const QString &file, const QString &name)
     {
-        return rows(file, QStringLiteral("Select type, name, sql From sqlite_master Where tbl_name = '%1' Order By name")
-                              .arg(name))
+        return rows(file,
+                    QStringLiteral("Select type, name, sql From sqlite_master Where tbl_name = '%1' Order By name")
+                        .arg(name))
             + rows(file, QStringLiteral("Select * From %1 Order By 1").arg(name));
     }
     void companies(const QByteArray &text)
@@ -66,7 +67,8 @@ protected:
     }
     QStringList history(const QString &file)
     {
-        return rows(file, QStringLiteral("Select Indice, Alterado, Tabela, Alteracao From OrvoDataBaseHistory Order By rowid"));
+        return rows(
+            file, QStringLiteral("Select Indice, Alterado, Tabela, Alteracao From OrvoDataBaseHistory Order By rowid"));
     }
 };
 
@@ -89,7 +91,8 @@ TEST_F(AtomicRun, FailingAlterationsLeaveTheTableAsItWasAndSayWhy)
          "O campo Company da tabela Customer tem 2 registro(s) sem valor e não pode passar a Not Null" + naoMuda},
         // New names that are no names.
         {{.alteracao = "FirstName/a b", .codAcao = 8, .tamanho = 40},
-         "O novo nome \"a b\" não serve para um campo: tem o caractere \" \", que não é letra, algarismo nem \"_\"" + naoMuda},
+         "O novo nome \"a b\" não serve para um campo: tem o caractere \" \", que não é letra, algarismo nem \"_\""
+             + naoMuda},
         {{.alteracao = "FirstName/1abc", .codAcao = 8, .tamanho = 40},
          "O novo nome \"1abc\" não serve para um campo: deve começar por uma letra" + naoMuda},
         {{.alteracao = "FirstName/select", .codAcao = 8, .tamanho = 40},
@@ -130,11 +133,13 @@ TEST_F(AtomicRun, FailingAlterationsLeaveTheTableAsItWasAndSayWhy)
     // The reasons SQLite and the layer give follow the failed statements.
     EXPECT_TRUE(outcome(indice[6]).erro.contains(
         QStringLiteral("Erro Executando Consulta ALTER TABLE Customer DROP COLUMN Email\rerror in view CustomerMail")));
-    EXPECT_TRUE(outcome(indice[8]).erro.contains(QStringLiteral("A tabela Customer já tem a chave primária PK_Customer.\r")));
+    EXPECT_TRUE(
+        outcome(indice[8]).erro.contains(QStringLiteral("A tabela Customer já tem a chave primária PK_Customer.\r")));
     EXPECT_EQ(table(file, QStringLiteral("Customer")), customer);
     EXPECT_EQ(table(file, QStringLiteral("Track")), track);
-    EXPECT_EQ(dialogs.texts(), QStringList({"A atualização terminou com falhas: 10 alterações falharam em 1 empresa. "
-                                            "Veja os erros de cada alteração."}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({"A atualização terminou com falhas: 10 alterações falharam em 1 empresa. "
+                           "Veja os erros de cada alteração."}));
 }
 
 TEST_F(AtomicRun, SuccessfulAlterationsKeepWhatTheOtherProgramMade)
@@ -158,18 +163,20 @@ TEST_F(AtomicRun, SuccessfulAlterationsKeepWhatTheOtherProgramMade)
     EXPECT_EQ(rows(file, QStringLiteral("Select Total, typeof(Total) From Invoice Order By 1")),
               QStringList({"1.98|real", "3.96|real", "5.94|real"}));
     // Its trigger, view, key and indexes are still there and work.
-    EXPECT_EQ(rows(file, QStringLiteral("Select name From sqlite_master Where type In ('index', 'trigger', 'view') "
-                                        "And sql Is Not Null Order By name")),
+    EXPECT_EQ(rows(file,
+                   QStringLiteral("Select name From sqlite_master Where type In ('index', 'trigger', 'view') "
+                                  "And sql Is Not Null Order By name")),
               QStringList({"CustomerAudit", "CustomerMail", "IFK_CustomerSupportRepId", "IFK_InvoiceCustomerId"}));
     // The trigger saw every update of Customer: the rename's two copies of
     // three rows and the script's two.
     EXPECT_EQ(rows(file, QStringLiteral("Select count(*) From Audit")), QStringList({"8"}));
     EXPECT_EQ(rows(file, QStringLiteral("Select \"table\", \"from\" From pragma_foreign_key_list('Invoice')")),
               QStringList({"Customer|CustomerId"}));
-    EXPECT_EQ(history(file), QStringList({QString::number(indice[0]) + "|1|Customer|Vip",
-                                          QString::number(indice[1]) + "|1|Customer|Company/Empresa",
-                                          QString::number(indice[2]) + "|1|Invoice|Total",
-                                          QString::number(indice[3]) + "|1|Customer|"}));
+    EXPECT_EQ(
+        history(file),
+        QStringList({QString::number(indice[0]) + "|1|Customer|Vip",
+                     QString::number(indice[1]) + "|1|Customer|Company/Empresa",
+                     QString::number(indice[2]) + "|1|Invoice|Total", QString::number(indice[3]) + "|1|Customer|"}));
     EXPECT_EQ(dialogs.texts(), QStringList({" Atualizacao efetuada com exito"}));
 }
 
@@ -182,10 +189,16 @@ TEST_F(AtomicRun, SecondRunDoesNothingTwiceAndRetriesWhereItFailed)
     const QString b = loja(QStringLiteral("b.db"));
     exec(b, {QStringLiteral("Drop Table Audit")});
     makeCatalogue({QStringLiteral("Customer"), QStringLiteral("Audit")},
-                  {{.codTabela = 2, .alteracao = "Quando", .tipo = 2, .tamanho = 20, .prioridade = 1,
+                  {{.codTabela = 2,
+                    .alteracao = "Quando",
+                    .tipo = 2,
+                    .tamanho = 20,
+                    .prioridade = 1,
                     .data = "2024-05-01T00:00:00"},
                    {.alteracao = "Vip", .tipo = 7, .prioridade = 2, .data = "2024-05-10T00:00:00"},
-                   {.codAcao = 12, .prioridade = 3, .script = "(CustomerId, FirstName, Email) [9, 'Nova', 'n@x']",
+                   {.codAcao = 12,
+                    .prioridade = 3,
+                    .script = "(CustomerId, FirstName, Email) [9, 'Nova', 'n@x']",
                     .data = "2024-05-10T00:00:00"}});
     openWorkspace();
     const QByteArray list = "[A]\r\nDataBaseDir=" + a.toUtf8() + "\r\n[B]\r\nDataBaseDir=" + b.toUtf8() + "\r\n";
@@ -200,7 +213,8 @@ TEST_F(AtomicRun, SecondRunDoesNothingTwiceAndRetriesWhereItFailed)
         return done;
     };
     EXPECT_EQ(pass(), QStringList({"A Quando ok", "A Vip ok", "A  ok", "B Quando FAILED", "B Vip ok", "B  ok"}));
-    EXPECT_EQ(rows(b, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")), QStringList({"2024-05-10 00:00:00"}));
+    EXPECT_EQ(rows(b, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")),
+              QStringList({"2024-05-10 00:00:00"}));
     // Again: only the failure, only in B, though the log lists from 10 May.
     EXPECT_EQ(pass(), QStringList({"B Quando FAILED"}));
     EXPECT_EQ(rows(a, QStringLiteral("Select count(*) From Customer Where CustomerId = 9")), QStringList({"1"}));
@@ -230,7 +244,8 @@ TEST_F(AtomicRun, KilledRetypeLeavesTheTableAsItWasAndTheRerunFinishesIt)
     const QStringList track = table(file, QStringLiteral("Track"));
     makeCatalogue({QStringLiteral("Track")},
                   {{.alteracao = "Milliseconds", .codAcao = 4, .tipo = 2, .tamanho = 10, .requerido = true}});
-    env.writeFile(QStringLiteral("alteracoes.dbu"), "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
+    env.writeFile(QStringLiteral("alteracoes.dbu"),
+                  "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
 
     qputenv("ORVO_TEST_STOP_REBUILD_AT", "copied");
     const OrvoRun killed = runOrvo({QStringLiteral("alter"), QStringLiteral("alteracoes.dbu")}, env.root(),
@@ -243,8 +258,9 @@ TEST_F(AtomicRun, KilledRetypeLeavesTheTableAsItWasAndTheRerunFinishesIt)
     const OrvoRun rerun = runOrvo({QStringLiteral("alter"), QStringLiteral("alteracoes.dbu")}, env.root());
     qunsetenv("ORVO_TEST_STOP_REBUILD_AT");
     EXPECT_EQ(rerun.exitCode, 0) << rerun.out.toStdString() << rerun.err.toStdString();
-    EXPECT_EQ(rows(file, QStringLiteral("Select type, \"notnull\" From pragma_table_info('Track') Where name = "
-                                        "'Milliseconds'")),
+    EXPECT_EQ(rows(file,
+                   QStringLiteral("Select type, \"notnull\" From pragma_table_info('Track') Where name = "
+                                  "'Milliseconds'")),
               QStringList({"Text(10)|1"}));
     EXPECT_EQ(rows(file, QStringLiteral("Select TrackId, Milliseconds, typeof(Milliseconds) From Track Order By 1")),
               QStringList({"1|343719|text", "2|342562|text"}));
@@ -258,7 +274,8 @@ TEST_F(AtomicRun, OneRunAtATimeAndLockedDatabasesSayWhy)
 {
     const QString file = loja(QStringLiteral("loja.db"), QStringLiteral("Empresa"));
     makeCatalogue({QStringLiteral("Customer")}, {{.alteracao = "Vip", .tipo = 7}});
-    env.writeFile(QStringLiteral("alteracoes.dbu"), "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
+    env.writeFile(QStringLiteral("alteracoes.dbu"),
+                  "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
     {
         // Another process's lock, as flock keeps it.
         const QByteArray lockFile = QFile::encodeName(SiteLock::fileOf(env.apDir()));
@@ -269,9 +286,10 @@ TEST_F(AtomicRun, OneRunAtATimeAndLockedDatabasesSayWhy)
         const OrvoRun refused = runOrvo({QStringLiteral("alter"), QStringLiteral("alteracoes.dbu")}, env.root());
         ::close(fd);
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(refused.err, QStringLiteral("orvo alter: Já há uma atualização em andamento neste local, no processo 4242 "
-                                              "(%1). Aguarde o término dela e tente novamente.\n")
-                                   .arg(QString::fromLocal8Bit(lockFile)));
+        EXPECT_EQ(refused.err,
+                  QStringLiteral("orvo alter: Já há uma atualização em andamento neste local, no processo 4242 "
+                                 "(%1). Aguarde o término dela e tente novamente.\n")
+                      .arg(QString::fromLocal8Bit(lockFile)));
     }
     EXPECT_EQ(rows(file, QStringLiteral("Select count(*) From pragma_table_info('Customer') Where name = 'Vip'")),
               QStringList({"0"}));

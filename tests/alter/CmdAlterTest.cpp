@@ -19,7 +19,8 @@ protected:
         a = makeTarget(QStringLiteral("a.db"), {QStringLiteral("Create Table Clientes (Cod  Long)")},
                        QStringLiteral("Empresa"));
         b = makeTarget(QStringLiteral("b.db"), {QStringLiteral("Create Table Clientes (Cod  Long)")});
-        env.writeFile(QStringLiteral("alteracoes.dbu"), "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
+        env.writeFile(QStringLiteral("alteracoes.dbu"),
+                      "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
     }
     QString a, b;
 };
@@ -27,22 +28,26 @@ protected:
 TEST_F(CmdAlter, RunsOverTheCompaniesAndSaysWhatFailed)
 {
     prepare();
-    env.writeFile(QStringLiteral("emp.inf"), "[Loja]\r\nDataBaseDir=" + b.toUtf8() + "\r\n[Perdida]\r\nDataBaseDir=nao.db\r\n");
-    const OrvoRun r = orvo({QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"), QStringLiteral("emp.inf")});
+    env.writeFile(QStringLiteral("emp.inf"),
+                  "[Loja]\r\nDataBaseDir=" + b.toUtf8() + "\r\n[Perdida]\r\nDataBaseDir=nao.db\r\n");
+    const OrvoRun r =
+        orvo({QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"), QStringLiteral("emp.inf")});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.out, QStringLiteral("company Loja: %1\n"
-                                    "  Clientes\tEmail\tCriar Campo (6)\tok\n"
-                                    "  Clientes\tFantasma\tCriar Índice (11)\tFAILED\n"
-                                    "    Campo Não existe para criar indice Fantasma\n"
-                                    "    Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\n"
-                                    "    O campo Fantasma não existe na tabela Clientes.\n"
-                                    "summary: 1 database(s) updated, 1 company(ies) passed over; 1 alteration(s) done, "
-                                    "1 failed\n")
-                         .arg(QFileInfo(b).absoluteFilePath()));
-    EXPECT_EQ(r.err, QStringLiteral("Erro: Não foi encontrado o banco de dados no caminho  nao.db  na empresa Perdida\n"
-                                    "Alerta: A atualização terminou com falhas: 1 alteração falhou em 1 empresa; 1 "
-                                    "empresa não foi atualizada (banco de dados não encontrado). Veja os erros de cada "
-                                    "alteração.\n"));
+    EXPECT_EQ(r.out,
+              QStringLiteral("company Loja: %1\n"
+                             "  Clientes\tEmail\tCriar Campo (6)\tok\n"
+                             "  Clientes\tFantasma\tCriar Índice (11)\tFAILED\n"
+                             "    Campo Não existe para criar indice Fantasma\n"
+                             "    Erro Executando Consulta CREATE INDEX Fantasma ON Clientes(Fantasma)\n"
+                             "    O campo Fantasma não existe na tabela Clientes.\n"
+                             "summary: 1 database(s) updated, 1 company(ies) passed over; 1 alteration(s) done, "
+                             "1 failed\n")
+                  .arg(QFileInfo(b).absoluteFilePath()));
+    EXPECT_EQ(r.err,
+              QStringLiteral("Erro: Não foi encontrado o banco de dados no caminho  nao.db  na empresa Perdida\n"
+                             "Alerta: A atualização terminou com falhas: 1 alteração falhou em 1 empresa; 1 "
+                             "empresa não foi atualizada (banco de dados não encontrado). Veja os erros de cada "
+                             "alteração.\n"));
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
     EXPECT_EQ(columns(a, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
 }
@@ -61,9 +66,11 @@ TEST_F(CmdAlter, ExitCodes)
         {{"nada.dbu"}, 1, "orvo alter: the script nada.dbu does not exist\n"},
         {{"semalias.dbu"}, 1, "orvo alter: the script semalias.dbu names no database ([Information] AliasName)\n"},
         {{"alteracoes.dbu", "--companies", "nada.inf"}, 1, "orvo alter: the company list nada.inf does not exist\n"},
-        {{"alteracoes.dbu", "--from", "10/05/2024"}, 2, "orvo alter: --from takes a day as YYYY-MM-DD, not 10/05/2024\n"
-                                                        "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] "
-                                                        "[--from YYYY-MM-DD] [--only-pending]\n"},
+        {{"alteracoes.dbu", "--from", "10/05/2024"},
+         2,
+         "orvo alter: --from takes a day as YYYY-MM-DD, not 10/05/2024\n"
+         "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] "
+         "[--from YYYY-MM-DD] [--only-pending]\n"},
         {{}, 2, nullptr},
     };
     for (const auto &c : cases) {

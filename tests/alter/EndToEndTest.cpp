@@ -41,19 +41,24 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
         /*10*/ {.codTabela = 1, .alteracao = "Cod", .codAcao = 11, .tipo = 3, .chave = true, .prioridade = 33},
         /*11*/ {.codTabela = 2, .alteracao = "Clientes.Cod/CodCliente", .codAcao = 10, .prioridade = 34},
         /*12*/ {.codTabela = 1, .alteracao = "Idade", .codAcao = 4, .tipo = 3, .prioridade = 40},
-        /*13*/ {.codTabela = 1, .alteracao = "Obs/Observacao", .codAcao = 8, .tipo = 2, .tamanho = 20, .prioridade = 41},
+        /*13*/
+        {.codTabela = 1, .alteracao = "Obs/Observacao", .codAcao = 8, .tipo = 2, .tamanho = 20, .prioridade = 41},
         /*14*/ {.codTabela = 1, .alteracao = "Apelido", .codAcao = 7, .prioridade = 42},
         /*15*/ {.codTabela = 2, .alteracao = "PedidosAntigaCodAntiga", .codAcao = 15, .prioridade = 50},
         /*16*/ {.codTabela = 3, .alteracao = "Antiga", .codAcao = 2, .prioridade = 51},
         /*17*/ {.codTabela = 1, .codAcao = 12, .prioridade = 60, .script = "(Cod, Nome) [10, 'Carla'] [11, 'Davi']"},
-        /*18*/ {.codTabela = 1, .codAcao = 5, .prioridade = 61, .script = "Update Clientes Set Nome = 'Ana Maria' Where Cod = 1"},
+        /*18*/
+        {.codTabela = 1,
+         .codAcao = 5,
+         .prioridade = 61,
+         .script = "Update Clientes Set Nome = 'Ana Maria' Where Cod = 1"},
         /*19*/ {.codTabela = 1, .alteracao = "Fantasma", .codAcao = 11, .prioridade = 70},
         /*20*/ {.codTabela = 1, .alteracao = "Nada", .codAcao = 3, .prioridade = 71},
     };
-    const QList<int> indice = makeCatalogue(
-        {QStringLiteral("Clientes"), QStringLiteral("Pedidos"), QStringLiteral("Antiga"), QStringLiteral("Produtos"),
-         QStringLiteral("Vazia")},
-        catalogueRows);
+    const QList<int> indice =
+        makeCatalogue({QStringLiteral("Clientes"), QStringLiteral("Pedidos"), QStringLiteral("Antiga"),
+                       QStringLiteral("Produtos"), QStringLiteral("Vazia")},
+                      catalogueRows);
     openWorkspace();
     runAll();
 
@@ -85,7 +90,8 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
         {4, "", "", true},
         {5, "CREATE INDEX Estoque ON Produtos(Estoque)\r", "", true},
         // No column rows: the CREATE fails, nothing is marked, the run goes on.
-        {6, "Create Table Vazia ()\r", "Erro Executando Consulta Create Table Vazia ()\rnear \")\": syntax error\r", false},
+        {6, "Create Table Vazia ()\r", "Erro Executando Consulta Create Table Vazia ()\rnear \")\": syntax error\r",
+         false},
         {7, "ALTER TABLE Clientes ADD COLUMN Email  Text(60)\rCREATE INDEX Email ON Clientes(Email)\r", "", true},
         {8, "CREATE INDEX Nome ON Clientes(Nome)\r", "", true},
         {9, "CREATE unique INDEX Apelido ON Clientes(Apelido)\r", "", true},
@@ -102,8 +108,8 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
                "ALTER TABLE Clientes ADD COLUMN Idade  Long\r"
                "Update Clientes Set Idade = TmpNewField\r"
                "ALTER TABLE Clientes DROP COLUMN TmpNewField\r",
-         "Erro Executando Consulta " + dropIdade + cr + semIndice("Idade") + "Erro Executando Consulta " + dropIdade + cr
-             + semIndice("Idade"),
+         "Erro Executando Consulta " + dropIdade + cr + semIndice("Idade") + "Erro Executando Consulta " + dropIdade
+             + cr + semIndice("Idade"),
          true},
         {13,
          "ALTER TABLE Clientes ADD COLUMN TmpNewField Text(255)\r"
@@ -139,21 +145,24 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
     EXPECT_EQ(columns(target, QStringLiteral("Produtos")),
               QStringList({"Cod Long notnull pk1", "Filial Long notnull pk2", "Nome Text(40) notnull", "Preco Double",
                            "Estoque Long"}));
-    EXPECT_EQ(columns(target, QStringLiteral("Clientes")),
-              QStringList({"Cod Long notnull pk1", "Nome Text(40)", "Email Text(60)", "Idade Long",
-                           "Observacao Text(20)"}));
-    EXPECT_EQ(rows(target, QStringLiteral("Select Cod, Nome, Email, Idade, typeof(Idade), Observacao From Clientes "
-                                          "Order By Cod")),
-              QStringList({"1|Ana Maria||30|integer|x", "2|Bia||41|integer|y", "10|Carla|||null|",
-                           "11|Davi|||null|"}));
-    EXPECT_EQ(rows(target, QStringLiteral("Select name From sqlite_master Where type = 'index' And sql Is Not Null "
-                                          "Order By name")),
+    EXPECT_EQ(
+        columns(target, QStringLiteral("Clientes")),
+        QStringList({"Cod Long notnull pk1", "Nome Text(40)", "Email Text(60)", "Idade Long", "Observacao Text(20)"}));
+    EXPECT_EQ(rows(target,
+                   QStringLiteral("Select Cod, Nome, Email, Idade, typeof(Idade), Observacao From Clientes "
+                                  "Order By Cod")),
+              QStringList({"1|Ana Maria||30|integer|x", "2|Bia||41|integer|y", "10|Carla|||null|", "11|Davi|||null|"}));
+    EXPECT_EQ(rows(target,
+                   QStringLiteral("Select name From sqlite_master Where type = 'index' And sql Is Not Null "
+                                  "Order By name")),
               QStringList({"Clientes.Email", "Clientes.Nome", "Produtos.Estoque"}));
-    EXPECT_EQ(rows(target, QStringLiteral("Select count(*) From sqlite_master Where name = 'Produtos' And instr(sql, "
-                                          "'CONSTRAINT \"Cod_FilialPKey\" PRIMARY KEY (\"Cod\", \"Filial\")') > 0")),
+    EXPECT_EQ(rows(target,
+                   QStringLiteral("Select count(*) From sqlite_master Where name = 'Produtos' And instr(sql, "
+                                  "'CONSTRAINT \"Cod_FilialPKey\" PRIMARY KEY (\"Cod\", \"Filial\")') > 0")),
               QStringList({"1"}));
-    EXPECT_EQ(rows(target, QStringLiteral("Select \"table\", \"from\", \"to\" From pragma_foreign_key_list('Pedidos')")),
-              QStringList({"Clientes|CodCliente|Cod"}));
+    EXPECT_EQ(
+        rows(target, QStringLiteral("Select \"table\", \"from\", \"to\" From pragma_foreign_key_list('Pedidos')")),
+        QStringList({"Clientes|CodCliente|Cod"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select name From sqlite_master Where type = 'table' Order By name")),
               QStringList({"Clientes", "OrvoDataBaseHistory", "OrvoDataBaseUpdate", "Pedidos", "Produtos"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select Num, CodCliente From Pedidos Order By Num")),
@@ -163,8 +172,9 @@ TEST_F(EndToEnd, EveryActionAppliedAndRecorded)
     EXPECT_EQ(rows(target, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")),
               QStringList({"2024-05-10 00:00:00"}));
     // Three alterations failed: not the message of success.
-    EXPECT_EQ(dialogs.texts(), QStringList({"A atualização terminou com falhas: 3 alterações falharam em 1 empresa. "
-                                            "Veja os erros de cada alteração."}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({"A atualização terminou com falhas: 3 alterações falharam em 1 empresa. "
+                           "Veja os erros de cada alteração."}));
 }
 
 } // namespace

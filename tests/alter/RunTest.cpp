@@ -30,11 +30,13 @@ protected:
 TEST_F(Run, EachCompanyFromItsOwnLogDate)
 {
     // In the order of the list, the last row is dated before the first.
-    const QList<int> indice = makeCatalogue({QStringLiteral("Clientes")},
-                                            {{.alteracao = "Email", .tamanho = 60, .prioridade = 10, .data = "2024-05-10T09:30:00"},
-                                             {.alteracao = "Fone", .tamanho = 20, .prioridade = 20, .data = "2024-05-01T00:00:00"}});
+    const QList<int> indice =
+        makeCatalogue({QStringLiteral("Clientes")},
+                      {{.alteracao = "Email", .tamanho = 60, .prioridade = 10, .data = "2024-05-10T09:30:00"},
+                       {.alteracao = "Fone", .tamanho = 20, .prioridade = 20, .data = "2024-05-01T00:00:00"}});
     const QString a = clientes(QStringLiteral("a.db"));
-    const QString b = clientes(QStringLiteral("b.db"), {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-05-05T00:00:00')")});
+    const QString b = clientes(QStringLiteral("b.db"),
+                               {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-05-05T00:00:00')")});
     SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
     openWorkspace();
     const QString missing = env.path(QStringLiteral("nada/perdida.db"));
@@ -49,7 +51,8 @@ TEST_F(Run, EachCompanyFromItsOwnLogDate)
     // The second lists from its log's day: the older row is left alone.
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
     // One log row each: the Data of the last row of its list in order.
-    EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")), QStringList({"2024-05-01 00:00:00"}));
+    EXPECT_EQ(rows(a, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate")),
+              QStringList({"2024-05-01 00:00:00"}));
     // The row written before in the earlier form sorts before the new one.
     EXPECT_EQ(rows(b, QStringLiteral("Select LastUpdate From OrvoDataBaseUpdate Order By LastUpdate")),
               QStringList({"2024-05-05T00:00:00", "2024-05-10 09:30:00"}));
@@ -88,8 +91,9 @@ TEST_F(Run, EmptyCompanyListIsAnError)
         runAll();
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), "A lista de empresas " + env.path(QStringLiteral("Base/Conf/Emp.Inf"))
-                                   + " não existe ou não tem nenhuma empresa: nenhum banco de dados foi alterado.");
+        EXPECT_EQ(e.message(),
+                  "A lista de empresas " + env.path(QStringLiteral("Base/Conf/Emp.Inf"))
+                      + " não existe ou não tem nenhuma empresa: nenhum banco de dados foi alterado.");
     }
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_TRUE(rows(a, QStringLiteral("Select * From OrvoDataBaseUpdate")).isEmpty());
@@ -98,18 +102,21 @@ TEST_F(Run, EmptyCompanyListIsAnError)
 
 TEST_F(Run, WithoutCompaniesTheListAsItStands)
 {
-    const QList<int> indice = makeCatalogue(
-        {QStringLiteral("Clientes")},
-        {{.alteracao = "Email", .tamanho = 60}, {.alteracao = "Feito", .tamanho = 10}, {.alteracao = "x", .codAcao = 9},
-         {.alteracao = "y", .codAcao = 13}, {.alteracao = "z", .codAcao = 99}});
+    const QList<int> indice = makeCatalogue({QStringLiteral("Clientes")},
+                                            {{.alteracao = "Email", .tamanho = 60},
+                                             {.alteracao = "Feito", .tamanho = 10},
+                                             {.alteracao = "x", .codAcao = 9},
+                                             {.alteracao = "y", .codAcao = 13},
+                                             {.alteracao = "z", .codAcao = 99}});
     const QString a = clientes(QStringLiteral("a.db"));
     SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
     openWorkspace();
     // An empty log lists every alteration.
     EXPECT_EQ(run->startDate(), db::zeroDateTime());
     // A row already done when the walk reaches it is passed over untouched.
-    exec(catalogue, {QStringLiteral("Update Alteracoes Set Alterado = 1, Sql = 'antes', Erro = 'velho' Where Indice = %1")
-                         .arg(indice[1])});
+    exec(catalogue,
+         {QStringLiteral("Update Alteracoes Set Alterado = 1, Sql = 'antes', Erro = 'velho' Where Indice = %1")
+              .arg(indice[1])});
     run->listPending();
     runAll();
 
@@ -132,7 +139,8 @@ TEST_F(Run, WithoutCompaniesTheListAsItStands)
 TEST_F(Run, EmptyListLogsTheZeroDate)
 {
     makeCatalogue({QStringLiteral("Clientes")}, {{.alteracao = "Email", .tamanho = 60, .data = "2024-05-01T00:00:00"}});
-    const QString a = clientes(QStringLiteral("a.db"), {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-06-01T00:00:00')")});
+    const QString a = clientes(QStringLiteral("a.db"),
+                               {QStringLiteral("Insert Into OrvoDataBaseUpdate Values ('2024-06-01T00:00:00')")});
     SetAliasPath(QStringLiteral("Empresa"), a, MsAccess);
     openWorkspace();
     EXPECT_EQ(run->startDate(), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
@@ -189,8 +197,9 @@ TEST_F(Run, AFailureOutsideAStatementEndsTheRun)
         runAll();
         ADD_FAILURE() << "no error";
     } catch (const Error &e) {
-        EXPECT_EQ(e.message(), "Empresa SemLog, banco de dados " + QFileInfo(semLog).absoluteFilePath()
-                                   + ": no such table: OrvoDataBaseUpdate");
+        EXPECT_EQ(e.message(),
+                  "Empresa SemLog, banco de dados " + QFileInfo(semLog).absoluteFilePath()
+                      + ": no such table: OrvoDataBaseUpdate");
     }
     EXPECT_FALSE(run->Running());
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long"}));

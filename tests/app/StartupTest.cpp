@@ -1,11 +1,11 @@
 #include "app/Startup.h"
-#include "workspace/ProgramDataModule.h"
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
-#include "ui/OrvoError.h"
 #include "platform/RegisterFileType.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
+#include "ui/OrvoError.h"
+#include "workspace/ProgramDataModule.h"
 
 #include <QFileInfo>
 #include <QMdiArea>

@@ -1,12 +1,12 @@
+#include "app/TMains.h"
 #include "app/ProgramIcons.h"
 #include "app/StartupFiles.h"
-#include "workspace/ProgramDataModule.h"
-#include "workspace/TD.h"
-#include "app/TMains.h"
 #include "platform/IniFile.h"
 #include "platform/RegisterFileType.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -80,8 +80,9 @@ TEST_F(TMainsTest, ToolbarPanelAndMenus)
               (QStringList{QStringLiteral("Informar Alterações"), QStringLiteral("-"), QStringLiteral("Criar Tabelas"),
                            QStringLiteral("Cadastrar Ações"), QStringLiteral("-"),
                            QStringLiteral("Criar Arquivo de Atualização")}));
-    EXPECT_EQ(entries(mains.Executar1), (QStringList{QStringLiteral("Executar Atualizações do Arquivo"),
-                                                     QStringLiteral("Executar Alterações no Banco de Dados")}));
+    EXPECT_EQ(entries(mains.Executar1),
+              (QStringList{QStringLiteral("Executar Atualizações do Arquivo"),
+                           QStringLiteral("Executar Alterações no Banco de Dados")}));
     EXPECT_EQ(mains.InformarAlteraes1->objectName(), QStringLiteral("InformarAlteraes1"));
     EXPECT_EQ(mains.ExecutarAtualizaesdoArquivo1->objectName(), QStringLiteral("ExecutarAtualizaesdoArquivo1"));
 }
@@ -169,8 +170,8 @@ TEST_F(TMainsTest, AnInstalledProgramLeavesTheFileTypesToItsInstallation)
     QFile entry(fileTypeRegistration(QStringLiteral("OrvoSUpd_auto_file")).desktopEntry);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().contains("\nExec=" + desktopExecArgument(exe).toUtf8() + " %f\n"));
-    EXPECT_TRUE(QFileInfo::exists(env.dataHome()
-                                  + QStringLiteral("/icons/hicolor/scalable/apps/br.com.orvosistemas.OrvoSoftwareUpdate.svg")));
+    EXPECT_TRUE(QFileInfo::exists(
+        env.dataHome() + QStringLiteral("/icons/hicolor/scalable/apps/br.com.orvosistemas.OrvoSoftwareUpdate.svg")));
 }
 
 TEST_F(TMainsTest, ARegistrationFailureIsShownAndSkipsTheRestOfFormCreate)
@@ -181,8 +182,9 @@ TEST_F(TMainsTest, ARegistrationFailureIsShownAndSkipsTheRestOfFormCreate)
     TMains mains;
     ASSERT_EQ(dialogs.dialogs.size(), 1u);
     EXPECT_EQ(dialogs.dialogs[0].dialog.kind, DialogKind::Error);
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Falha ao criar chave ") + env.dataHome()
-                                      + QStringLiteral("/mime/packages/OrvoSUpd_auto_file.xml"));
+    EXPECT_EQ(dialogs.lastText(),
+              QStringLiteral("Falha ao criar chave ") + env.dataHome()
+                  + QStringLiteral("/mime/packages/OrvoSUpd_auto_file.xml"));
     EXPECT_FALSE(QFileInfo::exists(env.apDir() + QStringLiteral("/Base/Conf/Emp.Inf")));
     EXPECT_FALSE(QFileInfo::exists(fileTypeRegistration(QStringLiteral("upd_auto_file")).desktopEntry));
     EXPECT_TRUE(mains.MdiArea());
@@ -194,7 +196,7 @@ TEST_F(TMainsTest, EntriesWithoutTheirWindowsDoNothingAndSairCloses)
     mains.show();
     dialogs.clear();
     for (QAction *a : mains.Cadastrar1->actions() + mains.Executar1->actions())
-        if (!a->isSeparator() && a != mains.CriarArquivodeAtualizao1 // the script editor has its window
+        if (!a->isSeparator() && a != mains.CriarArquivodeAtualizao1    // the script editor has its window
             && a != mains.InformarAlteraes1 && a != mains.CriarTabelas1 // and so have the catalogue
             && a != mains.CadastrarAes1                                 // entries (tests/catalogue)
             && a != mains.ExecutarAtualizaesdoArquivo1                  // and the installer (tests/package)

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
-#include "workspace/ProgramDataModule.h"
 #include "db/OrvoAliasEditor.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "workspace/ProgramDataModule.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -121,8 +121,9 @@ QByteArray buildArchive(const std::vector<RawFile> &files)
         totals.CompressedSize += stored;
         if (size) {
             appendInt32(body, -size);
-            appendInt32(body, std::int32_t(BlockCheck(reinterpret_cast<const std::uint8_t *>(f.data.constData()),
-                                                       std::size_t(size))));
+            appendInt32(body,
+                        std::int32_t(
+                            BlockCheck(reinterpret_cast<const std::uint8_t *>(f.data.constData()), std::size_t(size))));
             body += f.data;
         }
     }

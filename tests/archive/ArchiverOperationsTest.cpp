@@ -60,8 +60,8 @@ TEST_F(ArchiverOperations, AddDirectoryStoresRelativeNamesAndEmptyFolders)
     EXPECT_TRUE(a->AddDirectory(path(QStringLiteral("tree"))));
     QStringList listed = names(*a);
     listed.sort();
-    EXPECT_EQ(listed, (QStringList{"Dados\\vendas.rtm:13", "Relatorios\\vendas.rtm:13", "Sub\\Vazia\\.:6",
-                                   "raiz.txt:13"}));
+    EXPECT_EQ(listed,
+              (QStringList{"Dados\\vendas.rtm:13", "Relatorios\\vendas.rtm:13", "Sub\\Vazia\\.:6", "raiz.txt:13"}));
 
     // Flat extraction: equal bare names overwrite each other in archive order.
     a->SetExtractPath(path(QStringLiteral("flat")));
@@ -126,9 +126,10 @@ TEST_F(ArchiverOperations, NamesWindows1252CannotHoldAreRefusedNotMangled)
         a->AddFile(polish);
         FAIL() << "added";
     } catch (const EArchiver &error) {
-        EXPECT_EQ(error.message(), QString::fromUtf8("O nome do arquivo %1 não pode ser gravado no Arquivo "
-                                                     "(caracteres fora do Windows-1252)")
-                                       .arg(polish));
+        EXPECT_EQ(error.message(),
+                  QString::fromUtf8("O nome do arquivo %1 não pode ser gravado no Arquivo "
+                                    "(caracteres fora do Windows-1252)")
+                      .arg(polish));
     }
     // Asked, the person sees the file as it is named, with its size.
     a->SetErrorAction(eaAsk);
@@ -247,9 +248,9 @@ TEST_F(ArchiverOperations, PasswordPromptsAskConfirmAndCanBeCancelled)
     a.SetLanguage(lgPortuguese);
     a.SetFileName(archive);
     a.SetOptions({oCompress, oEncryptFiles, oShowBusyMessage});
-    m_ui.enter(QStringLiteral("curta"));          // too short
+    m_ui.enter(QStringLiteral("curta")); // too short
     m_ui.enter(QStringLiteral("senha-longa1"));
-    m_ui.enter(QStringLiteral("senha-longaX"));   // not confirmed
+    m_ui.enter(QStringLiteral("senha-longaX")); // not confirmed
     m_ui.enter(QStringLiteral("senha-longa1"));
     m_ui.enter(QStringLiteral("senha-longa1"));
     a.AddFile(file);
@@ -260,8 +261,9 @@ TEST_F(ArchiverOperations, PasswordPromptsAskConfirmAndCanBeCancelled)
     EXPECT_EQ(m_ui.inputs[0].okText, QStringLiteral("OK"));
     EXPECT_EQ(m_ui.inputs[0].cancelText, QStringLiteral("Cancelar"));
     EXPECT_EQ(m_ui.inputs[2].prompt, QStringLiteral("Confirme a senha:"));
-    EXPECT_EQ(m_ui.texts(), (QStringList{"Senha muito curta. Utilizar, pelo menos, 10 caracteres.",
-                                         QString::fromUtf8("Senha não pode ser confirmada. Digite novamente.")}));
+    EXPECT_EQ(m_ui.texts(),
+              (QStringList{"Senha muito curta. Utilizar, pelo menos, 10 caracteres.",
+                           QString::fromUtf8("Senha não pode ser confirmada. Digite novamente.")}));
 
     // The password is forgotten after the operation: extraction asks once.
     m_ui.clear();
@@ -329,7 +331,8 @@ TEST_F(ArchiverOperations, ErrorPolicyAsksPerFileUntilNoOrYesToAll)
     ASSERT_EQ(m_ui.dialogs.size(), 2u);
     const Dialog &d = m_ui.dialogs[0].dialog;
     EXPECT_EQ(d.caption, QString::fromUtf8("Confirmação"));
-    EXPECT_TRUE(d.text.startsWith(QStringLiteral("Erro : Arquivo não pode ser desencriptado. Senha incorreta\rArquivo : d0.txt\r500 bytes  ")))
+    EXPECT_TRUE(d.text.startsWith(
+        QStringLiteral("Erro : Arquivo não pode ser desencriptado. Senha incorreta\rArquivo : d0.txt\r500 bytes  ")))
         << d.text.toStdString();
     EXPECT_TRUE(d.text.endsWith(QStringLiteral("\r\rDeseja continuar ?")));
     ASSERT_EQ(d.buttons.size(), 3u);

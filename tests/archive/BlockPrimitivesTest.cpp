@@ -57,12 +57,12 @@ TEST(Ext80, EncodesKnownValuesExactly)
 
 TEST(Ext80, DecodingRoundsTheWiderSignificandToNearestEven)
 {
-    EXPECT_EQ(fromHex("ffffffffffffffffff3f"), 2.0);                     // all ones: rounds up
-    EXPECT_EQ(fromHex("0004000000000080ff3f"), 1.0);                     // tie, even stays
+    EXPECT_EQ(fromHex("ffffffffffffffffff3f"), 2.0);                        // all ones: rounds up
+    EXPECT_EQ(fromHex("0004000000000080ff3f"), 1.0);                        // tie, even stays
     EXPECT_EQ(fromHex("000c000000000080ff3f"), 1.0 + std::ldexp(1.0, -51)); // tie, odd goes up
-    EXPECT_EQ(fromHex("0100000000000000 0000"), 0.0);                    // far below a double
-    EXPECT_TRUE(std::isnan(fromHex("0000000000000040ff3f")));             // unnormal
-    EXPECT_TRUE(std::isnan(fromHex("00000000000000c0ff7f")));             // NaN
+    EXPECT_EQ(fromHex("0100000000000000 0000"), 0.0);                       // far below a double
+    EXPECT_TRUE(std::isnan(fromHex("0000000000000040ff3f")));               // unnormal
+    EXPECT_TRUE(std::isnan(fromHex("00000000000000c0ff7f")));               // NaN
     for (double v : {45678.123456789, -1.25, 1e300, 3e-310, 2147483647.0})
         EXPECT_EQ(fromHex(ext80(v).replace(' ', "").constData()), v) << v;
 }
@@ -80,7 +80,9 @@ TEST(ArchiveDates, DayCountsAtTwoSecondResolution)
 
 TEST(BlockChecksum, UsesTheByteOffsetTableLookup)
 {
-    const auto check = [](const char *s) { return BlockCheck(reinterpret_cast<const std::uint8_t *>(s), std::strlen(s)); };
+    const auto check = [](const char *s) {
+        return BlockCheck(reinterpret_cast<const std::uint8_t *>(s), std::strlen(s));
+    };
     EXPECT_EQ(BlockChecksum(reinterpret_cast<const std::uint8_t *>("abc"), 3), 0x6CD439F9u);
     EXPECT_EQ(check("abc"), 0x932BC606u);
     EXPECT_EQ(check("123456789"), 0x1B948A57u);
@@ -129,7 +131,8 @@ TEST(BlowFish, EmptyKeySkipsTheScheduleAndBlocksStandAlone)
 {
     TBlowFish cipher;
     cipher.SetKey(nullptr, 0);
-    QByteArray twice = QByteArray::fromHex("0011223344556677" "0011223344556677");
+    QByteArray twice = QByteArray::fromHex("0011223344556677"
+                                           "0011223344556677");
     cipher.EncryptBuffer(reinterpret_cast<std::uint8_t *>(twice.data()), 16);
     EXPECT_EQ(twice.left(8), twice.mid(8)); // ECB: no chaining
     std::uint32_t l = 0, r = 0;

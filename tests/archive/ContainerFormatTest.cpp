@@ -68,11 +68,11 @@ TEST_F(ContainerFormat, EmptyArchiveIsTheBareHeader)
     const QByteArray bytes = readFile(archive);
     ASSERT_EQ(bytes.size(), 273);
     EXPECT_EQ(bytes.left(4), QByteArray::fromHex("38120000"));
-    EXPECT_EQ(int32At(bytes, 4), 1);      // Version
-    EXPECT_EQ(int32At(bytes, 12), 65536); // BlockSize
-    EXPECT_EQ(int32At(bytes, 16), 273);   // DataEnd
-    EXPECT_EQ(int32At(bytes, 20), 1);     // SegmentNumber
-    EXPECT_EQ(quint8(bytes[24]), 18);     // compressed, last segment
+    EXPECT_EQ(int32At(bytes, 4), 1);                      // Version
+    EXPECT_EQ(int32At(bytes, 12), 65536);                 // BlockSize
+    EXPECT_EQ(int32At(bytes, 16), 273);                   // DataEnd
+    EXPECT_EQ(int32At(bytes, 20), 1);                     // SegmentNumber
+    EXPECT_EQ(quint8(bytes[24]), 18);                     // compressed, last segment
     EXPECT_EQ(bytes.mid(25), QByteArray(273 - 25, '\0')); // totals, user data, reserved, empty comment
 }
 
@@ -91,8 +91,8 @@ TEST_F(ContainerFormat, EntriesBlocksAndTotals)
         {"exact.bin", random.left(65536), false, {-65536}, 5},
         {"more.bin", random, false, {-65536, -1}, 5},
         {"text.txt", textBytes(100000), false, {0, 0}, 5},
-        {"one.bin", random.left(1), true, {-9}, 13},        // 1 byte + 7 padding + count
-        {"eight.bin", random.mid(100, 8), true, {-9}, 13},  // no padding, count 0
+        {"one.bin", random.left(1), true, {-9}, 13},       // 1 byte + 7 padding + count
+        {"eight.bin", random.mid(100, 8), true, {-9}, 13}, // no padding, count 0
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,16 +128,17 @@ TEST_F(ContainerFormat, EntriesBlocksAndTotals)
             if (c.encrypt) {
                 EXPECT_EQ(quint8(b.payload.back()), (8 - c.data.size() % 8) % 8);
             } else {
-                EXPECT_EQ(b.check, BlockCheck(reinterpret_cast<const std::uint8_t *>(b.payload.constData()),
-                                              std::size_t(b.payload.size())));
+                EXPECT_EQ(b.check,
+                          BlockCheck(reinterpret_cast<const std::uint8_t *>(b.payload.constData()),
+                                     std::size_t(b.payload.size())));
             }
             occupied += std::abs(b.stored) + 8;
         }
         EXPECT_EQ(e.entry.CompressedSize, occupied);
         EXPECT_EQ(e.entry.SegmentStoredSize, occupied);
         EXPECT_EQ(int32At(bytes, 16), bytes.size()); // DataEnd
-        EXPECT_EQ(int32At(bytes, 25), 1);             // archive file count
-        EXPECT_EQ(int32At(bytes, 49), 1);             // segment file count
+        EXPECT_EQ(int32At(bytes, 25), 1);            // archive file count
+        EXPECT_EQ(int32At(bytes, 49), 1);            // segment file count
 
         // And back.
         auto r = packageArchiver(archive);
@@ -326,8 +327,9 @@ TEST_F(ContainerFormat, ReadsArchivesWrittenByAnotherProgram)
     auto blockBytes = [](std::int32_t stored, const QByteArray &plain, const QByteArray &payload) {
         QByteArray b;
         appendInt32(b, stored);
-        appendInt32(b, std::int32_t(BlockCheck(reinterpret_cast<const std::uint8_t *>(plain.constData()),
-                                               std::size_t(plain.size()))));
+        appendInt32(b,
+                    std::int32_t(BlockCheck(reinterpret_cast<const std::uint8_t *>(plain.constData()),
+                                            std::size_t(plain.size()))));
         return b + payload;
     };
     QByteArray body;

@@ -3,8 +3,8 @@
 
 #include "ArchiveFixture.h"
 
-#include "ui/Abort.h"
 #include "platform/PathNames.h"
+#include "ui/Abort.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -96,7 +96,8 @@ TEST_F(ExtractionSafety, HostileNamesStayInsideTheExtractionFolder)
         EXPECT_EQ(refused, expectRefused);
         // Nothing beside the destination.
         EXPECT_EQ(QDir(ExtractFileDir(root)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"dest"});
-        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/fora5.txt")) && readFile("/tmp/fora5.txt").startsWith("conteudo de"));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/fora5.txt"))
+                     && readFile("/tmp/fora5.txt").startsWith("conteudo de"));
     }
 }
 
@@ -107,8 +108,8 @@ TEST_F(ExtractionSafety, LinksAtTheDestinationAreReplacedNeverFollowed)
     QDir().mkpath(path(QStringLiteral("dest")));
     ASSERT_TRUE(QFile::link(outside, path(QStringLiteral("dest/alvo.txt"))));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("fora/pasta")), path(QStringLiteral("dest/sub"))));
-    const QString archive = writeFile(QStringLiteral("links.arc"),
-                                      buildArchive({{"alvo.txt", "novo"}, {"sub\\dentro.txt", "novo"}}));
+    const QString archive =
+        writeFile(QStringLiteral("links.arc"), buildArchive({{"alvo.txt", "novo"}, {"sub\\dentro.txt", "novo"}}));
     auto a = plainArchiver(archive);
     a->SetRestoreAction(raOverwrite);
     a->SetExtractPath(path(QStringLiteral("dest")));
@@ -165,11 +166,16 @@ TEST_F(ExtractionSafety, EverySingleByteChangeOfAnEncryptedPackageEndsCleanly)
     };
 
     const QStringList clean = {
-        QString::fromUtf8("Assinatura incorreta"), QString::fromUtf8("Versão desconhecida"),
-        QString::fromUtf8("Senha incorreta"),      QStringLiteral("CRC incorreto"),
-        QString::fromUtf8("Impossível descompactar bloco"), QStringLiteral("Erro de leitura"),
-        QStringLiteral("tem um nome que não pode ser extraído"), QStringLiteral("segmento"),
-        QStringLiteral("Can not create"),          QStringLiteral("está danificado"),
+        QString::fromUtf8("Assinatura incorreta"),
+        QString::fromUtf8("Versão desconhecida"),
+        QString::fromUtf8("Senha incorreta"),
+        QStringLiteral("CRC incorreto"),
+        QString::fromUtf8("Impossível descompactar bloco"),
+        QStringLiteral("Erro de leitura"),
+        QStringLiteral("tem um nome que não pode ser extraído"),
+        QStringLiteral("segmento"),
+        QStringLiteral("Can not create"),
+        QStringLiteral("está danificado"),
         QStringLiteral("Os totais no cabeçalho"),
     };
     int errors = 0;
@@ -181,8 +187,8 @@ TEST_F(ExtractionSafety, EverySingleByteChangeOfAnEncryptedPackageEndsCleanly)
             if (outcome.isEmpty())
                 continue;
             ++errors;
-            const bool known = std::any_of(clean.begin(), clean.end(),
-                                           [&](const QString &c) { return outcome.contains(c); })
+            const bool known =
+                std::any_of(clean.begin(), clean.end(), [&](const QString &c) { return outcome.contains(c); })
                 || outcome == QLatin1String("abort");
             EXPECT_TRUE(known) << "byte " << i << ": " << outcome.toStdString();
         }

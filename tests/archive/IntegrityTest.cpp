@@ -6,8 +6,8 @@
 #include "ArchiveFixture.h"
 
 #include "archive/Ext80.h"
-#include "ui/Abort.h"
 #include "platform/PathNames.h"
+#include "ui/Abort.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,7 +204,8 @@ TEST_F(Integrity, AFileThatFailsChangesNothingAtItsDestination)
     ASSERT_EQ(stat(QFile::encodeName(ro).constData(), &mode), 0);
     EXPECT_EQ(mode.st_mode & 0777, 0440u);
     EXPECT_EQ(readFile(ro), QByteArray("somente leitura"));
-    EXPECT_EQ(QDir(path(QStringLiteral("dest"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(path(QStringLiteral("dest")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               (QStringList{"elo.txt", "ro.txt"}));
 
     // With the right password both are replaced: the link itself, not its

@@ -43,10 +43,14 @@ TEST(ArchiveMessages, AutomaticLanguageFollowsTheLocale)
         const char *variable, *value;
         TLanguage expected;
     } cases[] = {
-        {"LANG", "pt_BR.UTF-8", lgPortuguese}, {"LC_ALL", "de_DE@euro", lgGerman},
-        {"LC_MESSAGES", "fr_CA", lgFrench},    {"LANG", "zh_CN.UTF-8", lgChinese},
-        {"LANG", "cs_CZ", lgCzech},            {"LANG", "ja_JP.UTF-8", lgEnglish},
-        {"LANG", "C", lgEnglish},              {"LANG", "", lgEnglish},
+        {"LANG", "pt_BR.UTF-8", lgPortuguese},
+        {"LC_ALL", "de_DE@euro", lgGerman},
+        {"LC_MESSAGES", "fr_CA", lgFrench},
+        {"LANG", "zh_CN.UTF-8", lgChinese},
+        {"LANG", "cs_CZ", lgCzech},
+        {"LANG", "ja_JP.UTF-8", lgEnglish},
+        {"LANG", "C", lgEnglish},
+        {"LANG", "", lgEnglish},
     };
     for (const auto &c : cases) {
         Locale locale(c.variable, c.value);

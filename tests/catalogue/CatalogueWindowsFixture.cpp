@@ -22,8 +22,9 @@ CatalogueWindowsTest::CatalogueWindowsTest()
     const QString target = env.path(QStringLiteral("empresa.db"));
     db::createTargetDatabase(target);
     addAlias(QStringLiteral("Empresa"), target);
-    script = env.writeFile(QStringLiteral("s.upd"),
-                           "[Information]\r\nCompatedFileName=Pacote\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
+    script =
+        env.writeFile(QStringLiteral("s.upd"),
+                      "[Information]\r\nCompatedFileName=Pacote\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n");
     data = std::make_unique<TD>();
     D = data.get();
 }

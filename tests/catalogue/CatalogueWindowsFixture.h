@@ -3,8 +3,8 @@
 #include "db/DbTestSupport.h"
 #include "workspace/ProgramDataModule.h"
 
-#include "workspace/TD.h"
 #include "app/TMains.h"
+#include "workspace/TD.h"
 
 #include <QApplication>
 #include <QTest>

@@ -10,8 +10,8 @@
 #include "widgets/TDBLookupCombo.h"
 #include "widgets/TDBMemo.h"
 #include "widgets/TDBNavigator.h"
-#include "widgets/grid/TOrvoDBGrid.h"
 #include "widgets/TOrvoFindEdit.h"
+#include "widgets/grid/TOrvoDBGrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -99,8 +99,8 @@ TEST_F(AlterationWindowTest, OpensMaximisedOnTheCurrentTableWithTheColumnsOfTheE
     EXPECT_EQ(window->GroupBox1->size(), QSize(185, 208));
     EXPECT_EQ(D->Alteracoes.SQL(), QStringLiteral("Select *From Alteracoes Where CodTabela = :CodTabela"));
 
-    const char *const titles[] = {"Alteracao", "Data",     "Size",      "Ação",       "Tipo Dados",
-                                  "Indexado",  "Chave",    "Requerido", "Prioridade", "Alterado"};
+    const char *const titles[] = {"Alteracao", "Data",  "Size",      "Ação",       "Tipo Dados",
+                                  "Indexado",  "Chave", "Requerido", "Prioridade", "Alterado"};
     const int widths[] = {109, 73, 32, 103, 97, 50, 58, 39};
     ASSERT_EQ(grid->model()->columnCount(), 10);
     for (int c = 0; c < 10; ++c)
@@ -446,8 +446,10 @@ TEST_F(CatalogueFormsTest, ATableIsEnteredWithTheNavigatorAndNumberedByItself)
     EXPECT_TRUE(navigator->Flat());
     EXPECT_EQ(navigator->cursor().shape(), Qt::PointingHandCursor);
     const std::pair<TNavigateBtn, const char *> hints[] = {
-        {nbInsert, "Inserir registro"}, {nbDelete, "Apagar registro"},
-        {nbPost, "Gravar edição"},      {nbCancel, "Cancelar edição"},
+        {nbInsert, "Inserir registro"},
+        {nbDelete, "Apagar registro"},
+        {nbPost, "Gravar edição"},
+        {nbCancel, "Cancelar edição"},
     };
     for (const auto &[button, hint] : hints) {
         EXPECT_TRUE(navigator->Button(button)->isVisibleTo(window)) << hint;
@@ -462,8 +464,9 @@ TEST_F(CatalogueFormsTest, ATableIsEnteredWithTheNavigatorAndNumberedByItself)
     type(QStringLiteral("Fornecedores"));
     QTest::mouseClick(navigator->Button(nbPost), Qt::LeftButton);
     EXPECT_TRUE(ui.dialogs.empty()) << ui.lastText().toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT CodTabela, Tabela FROM Tabelas ORDER BY CodTabela")),
-              QStringList({QStringLiteral("1|Clientes"), QStringLiteral("7|Produtos"), QStringLiteral("8|Fornecedores")}));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT CodTabela, Tabela FROM Tabelas ORDER BY CodTabela")),
+        QStringList({QStringLiteral("1|Clientes"), QStringLiteral("7|Produtos"), QStringLiteral("8|Fornecedores")}));
     ASSERT_EQ(window->LkCliente->count(), 3);
     EXPECT_GE(window->LkCliente->findText(QStringLiteral("Fornecedores")), 0);
     EXPECT_EQ(window->LkCliente->currentText(), QStringLiteral("Fornecedores"));

@@ -15,8 +15,8 @@ namespace {
 TEST(CommandLine, EveryCommandShowsItsUsageOnHelp)
 {
     TestEnvironment env;
-    for (const char *command : {"pack", "alias", "catalogue", "sql", "schema", "alter", "build", "install",
-                                "install-report"}) {
+    for (const char *command :
+         {"pack", "alias", "catalogue", "sql", "schema", "alter", "build", "install", "install-report"}) {
         for (const char *help : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(command) + " " + help);
             const OrvoRun run = runOrvo({QString::fromLatin1(command), QString::fromLatin1(help)}, env.root());

@@ -3,13 +3,13 @@
 
 #include "DbTestSupport.h"
 
-#include "ui/Abort.h"
-#include "platform/IniFile.h"
 #include "db/EngineConfig.h"
-#include "dialect/EngineError.h"
 #include "db/OrvoAliasEditor.h"
 #include "db/Session.h"
 #include "db/Table.h"
+#include "dialect/EngineError.h"
+#include "platform/IniFile.h"
+#include "ui/Abort.h"
 
 #include <QFile>
 
@@ -106,18 +106,21 @@ TEST_F(AliasEditorTest, ARepointedAliasLeavesNoCopyOfItsOldSelfBehind)
     // capitals. Re-pointing it must reach the new file, never the old copy.
     env.writeFile(QStringLiteral("config/orvo-software-update/engine.ini"),
                   "[DRIVERS\\MSACCESS\\Init]\nDll32=IDDA3532.DLL\n"
-                  "[Empresa]\nTYPE=MSACCESS\nDATABASE NAME=" + catalogue.toUtf8() + "\n"
-                  "[Outro]\nTYPE=MSACCESS\nDATABASE NAME=x\n"
-                  "[EMPRESA]\nTYPE=MSACCESS\nDATABASE NAME=" + catalogue.toUtf8() + "\n");
+                  "[Empresa]\nTYPE=MSACCESS\nDATABASE NAME="
+                      + catalogue.toUtf8()
+                      + "\n"
+                        "[Outro]\nTYPE=MSACCESS\nDATABASE NAME=x\n"
+                        "[EMPRESA]\nTYPE=MSACCESS\nDATABASE NAME="
+                      + catalogue.toUtf8() + "\n");
     TOrvoAliasEditor editor;
     editor.SetDriveType(MsAccess);
     editor.SetDefaultAlias(QStringLiteral("Empresa"));
     editor.DropStaleAlias(other);
     editor.EnsureAlias(other);
     EXPECT_TRUE(editor.AliasPointsTo(other));
-    EXPECT_EQ(IniFile(env.engineConfig()).ReadSections(),
-              QStringList({QStringLiteral("DRIVERS\\MSACCESS\\Init"), QStringLiteral("Outro"),
-                           QStringLiteral("Empresa")}));
+    EXPECT_EQ(
+        IniFile(env.engineConfig()).ReadSections(),
+        QStringList({QStringLiteral("DRIVERS\\MSACCESS\\Init"), QStringLiteral("Outro"), QStringLiteral("Empresa")}));
     EXPECT_TRUE(ui.dialogs.empty());
 }
 
@@ -133,8 +136,9 @@ TEST_F(AliasEditorTest, EditorOperationsAndTheirParameters)
     EXPECT_EQ(editor.DefaultPath(), QStringLiteral("srv:/dados/base.gdb"));
     QStringList params;
     editor.GetAliasParams(QStringLiteral("Servidor"), params);
-    EXPECT_EQ(params, QStringList({QStringLiteral("SERVER NAME=srv:/dados/base.gdb"),
-                                   QStringLiteral("USER NAME=sysdba"), QStringLiteral("LANGDRIVER=")}));
+    EXPECT_EQ(params,
+              QStringList({QStringLiteral("SERVER NAME=srv:/dados/base.gdb"), QStringLiteral("USER NAME=sysdba"),
+                           QStringLiteral("LANGDRIVER=")}));
     EXPECT_EQ(editor.GetAliasDriver(QStringLiteral("Servidor")), QStringLiteral("INTRBASE"));
     // EnsureAlias leaves an existing alias whatever its path.
     editor.EnsureAlias(QStringLiteral("outro"));
@@ -182,7 +186,8 @@ TEST_F(AliasEditorTest, OdbcSourcesGoToTheUsersOdbcFile)
               QStringLiteral("Driver para o Microsoft Access (*.mdb)"));
     EXPECT_EQ(odbc.ReadString(QStringLiteral("Loja"), QStringLiteral("DriverId")), QStringLiteral("25"));
     EXPECT_EQ(odbc.ReadString(QStringLiteral("Loja"), QStringLiteral("FIL")), QStringLiteral("MS Access"));
-    EXPECT_TRUE(odbc.ReadString(QStringLiteral("Loja"), QStringLiteral("Driver")).endsWith(QStringLiteral("/odbcjt32.dll")));
+    EXPECT_TRUE(
+        odbc.ReadString(QStringLiteral("Loja"), QStringLiteral("Driver")).endsWith(QStringLiteral("/odbcjt32.dll")));
     EXPECT_EQ(odbc.ReadString(QStringLiteral("Loja\\Engines\\Jet"), QStringLiteral("Threads")), QStringLiteral("3"));
 
     editor.DeleteAlias(QStringLiteral("Loja"));
@@ -196,8 +201,8 @@ TEST_F(AliasEditorTest, OdbcSourcesGoToTheUsersOdbcFile)
 TEST_F(AliasEditorTest, AccessDriverRegistration)
 {
     const QString title = QStringLiteral("Orvo Software Update");
-    const QString first = QStringLiteral("Ha um erro grave na configuração de seu sistema recomenda-se reinstalar o ")
-        + title;
+    const QString first =
+        QStringLiteral("Ha um erro grave na configuração de seu sistema recomenda-se reinstalar o ") + title;
     const QString second = QStringLiteral("As configurações de seu sistema foram alteradas o\r") + title
         + QStringLiteral(" sera finalizado \rfavor execute o ") + title + QStringLiteral("novamente");
     struct Case {
@@ -230,9 +235,9 @@ TEST_F(AliasEditorTest, AccessDriverRegistration)
         EXPECT_EQ(terminationRequested(), !c.messages.isEmpty());
         EXPECT_EQ(shownAtRequest,
                   c.messages.isEmpty() ? QList<qsizetype>() : QList<qsizetype>{qsizetype(c.messages.size())});
-        EXPECT_EQ(IniFile(env.engineConfig()).ReadString(QStringLiteral("DRIVERS\\MSACCESS\\Init"),
-                                                          QStringLiteral("Dll32")),
-                  QStringLiteral("IDDA3532.DLL"));
+        EXPECT_EQ(
+            IniFile(env.engineConfig()).ReadString(QStringLiteral("DRIVERS\\MSACCESS\\Init"), QStringLiteral("Dll32")),
+            QStringLiteral("IDDA3532.DLL"));
     }
 
     // A configuration that cannot be written: the message, and false.

@@ -18,8 +18,9 @@ TEST_F(CatalogueDatabaseTest, CatalogueHasItsTablesAndRows)
 {
     const QString file = env.root() + QStringLiteral("/Upd_Base/Scripts/Orvo.mdb"); // folders made too
     createCatalogueDatabase(file);
-    EXPECT_EQ(rows(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                        "'sqlite%' ORDER BY name")),
+    EXPECT_EQ(rows(file,
+                   QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                  "'sqlite%' ORDER BY name")),
               QStringList({QStringLiteral("Acoes"), QStringLiteral("Alteracoes"), QStringLiteral("Projeto"),
                            QStringLiteral("Tabelas"), QStringLiteral("TipoDados")}));
     EXPECT_EQ(rows(file, QStringLiteral("SELECT CodAcao FROM Acoes ORDER BY CodAcao")).join(QLatin1Char(',')),
@@ -45,12 +46,15 @@ TEST_F(CatalogueDatabaseTest, CatalogueHasItsTablesAndRows)
 
 TEST_F(CatalogueDatabaseTest, TargetGetsItsUpdateLogOnce)
 {
-    const QString existing = makeDatabase(QStringLiteral("empresa.db"),
-                                          {QStringLiteral("CREATE TABLE Clientes (Cod Integer)")});
+    const QString existing =
+        makeDatabase(QStringLiteral("empresa.db"), {QStringLiteral("CREATE TABLE Clientes (Cod Integer)")});
     EXPECT_TRUE(createTargetDatabase(existing));
     EXPECT_FALSE(createTargetDatabase(existing));
-    EXPECT_EQ(scalar(existing, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                              "('Clientes', 'OrvoDataBaseUpdate')")).toInt(), 2);
+    EXPECT_EQ(scalar(existing,
+                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                    "('Clientes', 'OrvoDataBaseUpdate')"))
+                  .toInt(),
+              2);
 
     const QString fresh = env.path(QStringLiteral("nova.db"));
     EXPECT_TRUE(createTargetDatabase(fresh));

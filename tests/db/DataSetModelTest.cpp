@@ -2,10 +2,10 @@
 
 #include "DbTestSupport.h"
 
-#include "ui/Abort.h"
-#include "ui/OrvoError.h"
 #include "db/DataSetModel.h"
 #include "db/Table.h"
+#include "ui/Abort.h"
+#include "ui/OrvoError.h"
 
 using namespace orvo;
 using namespace orvo::db;
@@ -56,9 +56,9 @@ TEST_F(DataSetModelTest, FollowsTheDataSetWithoutBeingTold)
     EXPECT_EQ(model.rowCount(), 3);
     table.Cancel();
     EXPECT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(events, QStringList({QStringLiteral("current 1"), QStringLiteral("inserted"),
-                                   QStringLiteral("current 2"), QStringLiteral("removed"),
-                                   QStringLiteral("current 1")}));
+    EXPECT_EQ(events,
+              QStringList({QStringLiteral("current 1"), QStringLiteral("inserted"), QStringLiteral("current 2"),
+                           QStringLiteral("removed"), QStringLiteral("current 1")}));
 
     run(file, {QStringLiteral("INSERT INTO Acoes VALUES (3, 'Renomear', 0)")});
     table.Refresh();

@@ -3,13 +3,13 @@
 
 #include "DbTestSupport.h"
 
-#include "ui/Abort.h"
 #include "db/DataSource.h"
 #include "db/Database.h"
-#include "dialect/EngineError.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "db/Table.h"
+#include "dialect/EngineError.h"
+#include "ui/Abort.h"
 
 using namespace orvo;
 using namespace orvo::db;
@@ -170,8 +170,9 @@ TEST_F(DataSetTest, InsertTakesNumbersAndDefaultsAndStoresOneTextFormPerKind)
     EXPECT_EQ(indice->DataType(), ftAutoInc);
     EXPECT_EQ(indice->AsInteger(), 13);
     EXPECT_FALSE(t.FieldByName(QStringLiteral("Alterado"))->AsBoolean());
-    EXPECT_EQ(rows(file, QStringLiteral("SELECT Data, typeof(SqlScript), SqlScript, Alterado, typeof(Tamanho) "
-                                        "FROM Alteracoes WHERE Indice = 13")),
+    EXPECT_EQ(rows(file,
+                   QStringLiteral("SELECT Data, typeof(SqlScript), SqlScript, Alterado, typeof(Tamanho) "
+                                  "FROM Alteracoes WHERE Indice = 13")),
               QStringList({QStringLiteral("2024-05-06 07:08:09|text|0123|0|integer")}));
 
     t.Edit();
@@ -300,14 +301,16 @@ TEST(QueryOrder, TakesThePlaceOfTheTextsOwnOrderOnly)
         QString ordered;
     } cases[] = {
         {QStringLiteral("Select * From T"), byNome, QStringLiteral("Select * From T\nOrder By [Nome]")},
-        {QStringLiteral("Select * From T order  by Cod Desc\n"), {{QStringLiteral("A"), false}, {QStringLiteral("B"), true}},
+        {QStringLiteral("Select * From T order  by Cod Desc\n"),
+         {{QStringLiteral("A"), false}, {QStringLiteral("B"), true}},
          QStringLiteral("Select * From T\nOrder By [A], [B] DESC")},
         // Words inside literals, comments and parentheses are not the text's order.
         {QStringLiteral("Select * From T Where X = 'Order By' ;"), byNome,
          QStringLiteral("Select * From T Where X = 'Order By'\nOrder By [Nome]")},
         {QStringLiteral("Select * From (Select * From T Order By A) -- order by B"), byNome,
          QStringLiteral("Select * From (Select * From T Order By A) -- order by B\nOrder By [Nome]")},
-        {QStringLiteral("Select [Order] From T Order By [Order]"), {{QStringLiteral("a]b"), false}},
+        {QStringLiteral("Select [Order] From T Order By [Order]"),
+         {{QStringLiteral("a]b"), false}},
          QStringLiteral("Select [Order] From T\nOrder By \"a]b\"")},
         {QStringLiteral("Select * From T Order By A"), {}, QStringLiteral("Select * From T Order By A")},
     };
@@ -395,8 +398,8 @@ TEST_F(DataSetTest, CalculatedAndLookupFields)
     int calculations = 0;
     q.OnCalcFields = [&](TDataSet &ds) {
         ++calculations;
-        ds.FieldByName(QStringLiteral("TabelaC"))->SetAsString(
-            ds.FieldByName(QStringLiteral("Alteracao"))->AsString().toUpper());
+        ds.FieldByName(QStringLiteral("TabelaC"))
+            ->SetAsString(ds.FieldByName(QStringLiteral("Alteracao"))->AsString().toUpper());
     };
     q.SetFieldOrder({QStringLiteral("Indice"), QStringLiteral("TabelaL")});
     q.Open();

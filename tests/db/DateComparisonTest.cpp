@@ -44,7 +44,8 @@ INSERT INTO Invoice VALUES
     {
         TQuery q;
         q.SetDatabaseName(QStringLiteral("Loja"));
-        q.SetSQL(QStringLiteral("Select InvoiceId From Invoice Where ") + where + QStringLiteral(" Order By InvoiceId"));
+        q.SetSQL(QStringLiteral("Select InvoiceId From Invoice Where ") + where
+                 + QStringLiteral(" Order By InvoiceId"));
         for (int i = 0; i < values.size(); ++i)
             q.Params(i).SetValue(values[i]);
         q.Open();
@@ -67,22 +68,29 @@ TEST_F(DateComparison, LiteralsAndBoundDatesCompareAsDatesInEveryStoredForm)
     struct Case {
         QString where;
         QStringList expected;
-        QString bound;        // the same with parameters; empty: none
+        QString bound; // the same with parameters; empty: none
         QVariantList values;
     };
     const QDateTime jan1 = at(2021, 1, 1), jan15 = at(2021, 1, 15), jan31 = at(2021, 1, 31);
     const QList<Case> cases = {
         {"InvoiceDate = #1/1/2021#", {"2", "3", "4"}, "InvoiceDate = :d", {jan1}},
         {"InvoiceDate <> #1/1/2021#", {"1", "5", "6", "7", "8"}, "InvoiceDate <> :d", {jan1}},
-        {"InvoiceDate >= #1/1/2021# And InvoiceDate < #2/1/2021#", {"2", "3", "4", "5", "6", "8"},
-         "InvoiceDate >= :a And InvoiceDate < :b", {jan1, at(2021, 2, 1)}},
+        {"InvoiceDate >= #1/1/2021# And InvoiceDate < #2/1/2021#",
+         {"2", "3", "4", "5", "6", "8"},
+         "InvoiceDate >= :a And InvoiceDate < :b",
+         {jan1, at(2021, 2, 1)}},
         {"InvoiceDate > #1/1/2021#", {"5", "6", "7", "8"}, "InvoiceDate > :d", {jan1}},
         {"InvoiceDate <= #1/1/2021#", {"1", "2", "3", "4"}, "InvoiceDate <= :d", {jan1}},
         {"InvoiceDate < #1/1/2021 10:30 AM#", {"1", "2", "3", "4"}, "InvoiceDate < :d", {at(2021, 1, 1, 10, 30)}},
         {"InvoiceDate > #2021-01-01 10:30:00#", {"5", "6", "7", "8"}, "InvoiceDate > :d", {at(2021, 1, 1, 10, 30)}},
-        {"Invoice.InvoiceDate = #1/31/2021 11:59:59 PM#", {"6"}, "Invoice.InvoiceDate = :d", {at(2021, 1, 31, 23, 59, 59)}},
-        {"InvoiceDate Between #1/1/2021# And #1/31/2021#", {"2", "3", "4", "5", "8"},
-         "InvoiceDate Between :a And :b", {jan1, jan31}},
+        {"Invoice.InvoiceDate = #1/31/2021 11:59:59 PM#",
+         {"6"},
+         "Invoice.InvoiceDate = :d",
+         {at(2021, 1, 31, 23, 59, 59)}},
+        {"InvoiceDate Between #1/1/2021# And #1/31/2021#",
+         {"2", "3", "4", "5", "8"},
+         "InvoiceDate Between :a And :b",
+         {jan1, jan31}},
         {"InvoiceDate Not Between #1/1/2021# And #1/31/2021#", {"1", "6", "7"}, "", {}},
         {"InvoiceDate In (#1/1/2021#, #1/15/2021#)", {"2", "3", "4", "8"}, "InvoiceDate In (:a, :b)", {jan1, jan15}},
         {"InvoiceDate Not In (#1/1/2021#, #1/15/2021#)", {"1", "5", "6", "7"}, "", {}},
@@ -104,12 +112,13 @@ TEST_F(DateComparison, RangesUseTheColumnsIndex)
 {
     for (const char *where : {"InvoiceDate >= #1/1/2021# And InvoiceDate < #2/1/2021#",
                               "InvoiceDate Between #1/1/2021# And #1/31/2021#", "InvoiceDate = #1/1/2021#"}) {
-        const QString plan =
-            rows(file, QStringLiteral("EXPLAIN QUERY PLAN Select InvoiceId From Invoice Where ")
-                           + translateAccessQuery(QString::fromLatin1(where)))
-                .join(QLatin1Char('\n'));
+        const QString plan = rows(file,
+                                  QStringLiteral("EXPLAIN QUERY PLAN Select InvoiceId From Invoice Where ")
+                                      + translateAccessQuery(QString::fromLatin1(where)))
+                                 .join(QLatin1Char('\n'));
         EXPECT_TRUE(plan.contains(QLatin1String("INDEX IFK_InvoiceDate (InvoiceDate>? AND InvoiceDate<?)")))
-            << where << "\n" << plan.toStdString();
+            << where << "\n"
+            << plan.toStdString();
     }
 }
 
@@ -125,8 +134,9 @@ TEST_F(DateComparison, StatementsAndRowsFindTheirDates)
     EXPECT_EQ(rows(file, QStringLiteral("Select CustomerId From Customer Where Vip = 1")),
               QStringList({"1", "2", "3", "4"}));
 
-    run(file, {QStringLiteral("CREATE TABLE Log (Quando DATETIME, Texto NVARCHAR(20))"),
-               QStringLiteral("INSERT INTO Log VALUES ('2021-01-01T08:00:00', 'velho'), ('2021-01-01 09:00:00', 'novo')")});
+    run(file,
+        {QStringLiteral("CREATE TABLE Log (Quando DATETIME, Texto NVARCHAR(20))"),
+         QStringLiteral("INSERT INTO Log VALUES ('2021-01-01T08:00:00', 'velho'), ('2021-01-01 09:00:00', 'novo')")});
     TQuery log;
     log.SetDatabaseName(QStringLiteral("Loja"));
     log.SetRequestLive(true);
@@ -134,7 +144,8 @@ TEST_F(DateComparison, StatementsAndRowsFindTheirDates)
     log.Open();
     for (log.First(); !log.Eof(); log.Next()) {
         log.Edit();
-        log.FieldByName(QStringLiteral("Texto"))->SetAsString(log.FieldByName(QStringLiteral("Texto"))->AsString() + "!");
+        log.FieldByName(QStringLiteral("Texto"))
+            ->SetAsString(log.FieldByName(QStringLiteral("Texto"))->AsString() + "!");
         log.Post();
     }
     // Rows the program writes take SQLite's form; the others keep theirs.

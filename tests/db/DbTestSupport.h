@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/UserInterface.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "ui/UserInterface.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -2,14 +2,14 @@
 
 #include "DbTestSupport.h"
 
-#include "platform/IniFile.h"
 #include "db/Database.h"
 #include "db/DatabaseItems.h"
 #include "db/EngineConfig.h"
-#include "dialect/EngineError.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "db/Table.h"
+#include "dialect/EngineError.h"
+#include "platform/IniFile.h"
 
 #include <QFile>
 
@@ -212,7 +212,8 @@ TEST_F(EngineTest, AliasesLiveInTheConfigurationFileAndSurviveARestart)
 
     // A session-only alias is not written.
     Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("SoNaSessao"), QStringLiteral("MSACCESS"), {QStringLiteral("DATABASE NAME=") + file});
+    Session().AddAlias(QStringLiteral("SoNaSessao"), QStringLiteral("MSACCESS"),
+                       {QStringLiteral("DATABASE NAME=") + file});
     EXPECT_TRUE(Session().IsAlias(QStringLiteral("SoNaSessao")));
     Session().DeleteAlias(QStringLiteral("SoNaSessao"));
     Session().SetConfigMode(cfmPersistent);

@@ -2,11 +2,11 @@
 
 #include "DbTestSupport.h"
 
-#include "ui/Abort.h"
-#include "dialect/EngineError.h"
 #include "db/OrvoSql.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "dialect/EngineError.h"
+#include "ui/Abort.h"
 
 using namespace orvo;
 using namespace orvo::db;
@@ -107,8 +107,9 @@ TEST_F(OrvoSqlTest, DateValuesCoverTheWholeDayByTheirOperator)
 // SQLite's date functions write them), fall on that day like the stored form.
 TEST_F(OrvoSqlTest, DatesWrittenInOtherFormsFallOnTheirDay)
 {
-    run(file, {QStringLiteral("INSERT INTO D (Id, Data) VALUES (6, '2024-03-10'), (7, '2024-03-10 08:00:00'), "
-                               "(8, '2024-03-09 22:00:00'), (9, '2024-03-11'), (10, '2024-03-10 23:59:59')")});
+    run(file,
+        {QStringLiteral("INSERT INTO D (Id, Data) VALUES (6, '2024-03-10'), (7, '2024-03-10 08:00:00'), "
+                        "(8, '2024-03-09 22:00:00'), (9, '2024-03-11'), (10, '2024-03-10 23:59:59')")});
     const QDateTime afternoon(QDate(2024, 3, 10), QTime(15, 30, 0));
     struct Case {
         const char *condition;
@@ -121,8 +122,9 @@ TEST_F(OrvoSqlTest, DatesWrittenInOtherFormsFallOnTheirDay)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.condition);
-        OrvoSql(&query, QStringLiteral("Select * From D Where Id >= 6 And ") + QString::fromUtf8(c.condition)
-                            + QStringLiteral(" Order By Id"),
+        OrvoSql(&query,
+                QStringLiteral("Select * From D Where Id >= 6 And ") + QString::fromUtf8(c.condition)
+                    + QStringLiteral(" Order By Id"),
                 {afternoon});
         EXPECT_EQ(ids(), QString::fromUtf8(c.ids));
     }

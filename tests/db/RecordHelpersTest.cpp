@@ -3,10 +3,10 @@
 #include "DbTestSupport.h"
 
 #include "db/DatabaseItems.h"
-#include "dialect/EngineError.h"
 #include "db/Query.h"
 #include "db/RecordHelpers.h"
 #include "db/Table.h"
+#include "dialect/EngineError.h"
 
 using namespace orvo;
 using namespace orvo::db;
@@ -104,7 +104,7 @@ TEST(DateBound, DayStartOrEndByOperator)
         bool wholeSecond;
         QTime expected;
     } cases[] = {
-        {">=", true, QTime(0, 0)},   {"< ", true, QTime(0, 0)},   {"<=", true, QTime(23, 59, 59)},
+        {">=", true, QTime(0, 0)},       {"< ", true, QTime(0, 0)},    {"<=", true, QTime(23, 59, 59)},
         {"> ", true, QTime(23, 59, 59)}, {"<=", false, QTime(23, 59)}, {"=", true, QTime(0, 0)},
         {"", true, QTime(0, 0)},
     };
@@ -137,7 +137,8 @@ TEST_F(RecordHelpersTest, NextValueIsTheHighestPlusOne)
     EXPECT_TRUE(aux.RequestLive());
     NextValue(&aux, QStringLiteral("Vazia"), QStringLiteral("Cod"), value, QString());
     EXPECT_EQ(value, QVariant(1));
-    NextValue(&aux, QStringLiteral("Tabelas"), QStringLiteral("CodTabela"), value, QStringLiteral("Where CodTabela < 10"));
+    NextValue(&aux, QStringLiteral("Tabelas"), QStringLiteral("CodTabela"), value,
+              QStringLiteral("Where CodTabela < 10"));
     EXPECT_EQ(value, QVariant(8));
 
     EXPECT_THROW(NextValue(&aux, QStringLiteral("Nada"), QStringLiteral("Cod"), value, QString()), EngineError);

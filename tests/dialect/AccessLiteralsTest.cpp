@@ -30,7 +30,8 @@ TEST(AccessLiterals, DateLiteralsBecomeComparisonsOfInstantsOrStoredText)
          "Select * From T Where NOT (D >= '2024-01-01' AND D < '2024-02-01' AND julianday(D) BETWEEN "
          "julianday('2024-01-01 00:00:00') AND julianday('2024-01-31 00:00:00'))"},
         {"Select * From T Where D In (#1/1/2024#,#1/2/2024#)",
-         "Select * From T Where (julianday(D) IN (julianday('2024-01-01 00:00:00'), julianday('2024-01-02 00:00:00')))"},
+         "Select * From T Where (julianday(D) IN (julianday('2024-01-01 00:00:00'), julianday('2024-01-02 "
+         "00:00:00')))"},
         // Anywhere else: the stored text.
         {"Update T Set D = #2024-01-31 10:30:05#, E = #1/1/2024# Where F = 1",
          "Update T Set D = '2024-01-31 10:30:05', E = '2024-01-01 00:00:00' Where F = 1"},
@@ -40,7 +41,8 @@ TEST(AccessLiterals, DateLiteralsBecomeComparisonsOfInstantsOrStoredText)
          "Select * From T Where D + 1 > '2024-01-01 00:00:00' Or D > '2024-01-01 00:00:00' + 1 Or D Like "
          "'2024-01-01 00:00:00'"},
         {"Update T Set D = #2/30/2024#", "Update T Set D = #2/30/2024#"},
-        {"Select '#1/1/2024#', [#1/1/2024#] From T -- #1/1/2024#", "Select '#1/1/2024#', [#1/1/2024#] From T -- #1/1/2024#"},
+        {"Select '#1/1/2024#', [#1/1/2024#] From T -- #1/1/2024#",
+         "Select '#1/1/2024#', [#1/1/2024#] From T -- #1/1/2024#"},
         {"Select 1 # 2", "Select 1 # 2"},
     };
     for (const Case &c : cases)

@@ -22,23 +22,29 @@ TEST(AccessStatement, RecognisesTheEngineForms)
     const Form forms[] = {
         {"Drop Table Clientes", AccessStatement::DropTable, "Clientes", "", ""},
         {"ALTER TABLE Clientes ADD COLUMN Nome  Text(40) Not Null", AccessStatement::AddColumn, "Clientes", "Nome", ""},
-        {"ALTER TABLE Clientes ADD COLUMN TmpNewField Text(255)", AccessStatement::AddColumn, "Clientes", "TmpNewField", ""},
-        {"alter table [Dados Gerais] add [Valor Total] Decimal(10, 2)", AccessStatement::AddColumn, "Dados Gerais", "Valor Total", ""},
+        {"ALTER TABLE Clientes ADD COLUMN TmpNewField Text(255)", AccessStatement::AddColumn, "Clientes", "TmpNewField",
+         ""},
+        {"alter table [Dados Gerais] add [Valor Total] Decimal(10, 2)", AccessStatement::AddColumn, "Dados Gerais",
+         "Valor Total", ""},
         {"ALTER TABLE Clientes DROP COLUMN Nome", AccessStatement::DropColumn, "Clientes", "Nome", ""},
         {"ALTER TABLE Clientes DROP Nome;", AccessStatement::DropColumn, "Clientes", "Nome", ""},
         {"CREATE INDEX Nome ON Clientes(Nome)", AccessStatement::CreateIndex, "Clientes", "Nome", "Nome"},
         {"CREATE unique INDEX Cpf ON Clientes(Cpf)", AccessStatement::CreateIndex, "Clientes", "Cpf", "Cpf"},
-        {"create index  IxDois on\r\n Clientes ( A DESC , [B] )", AccessStatement::CreateIndex, "Clientes", "IxDois", "A,B"},
+        {"create index  IxDois on\r\n Clientes ( A DESC , [B] )", AccessStatement::CreateIndex, "Clientes", "IxDois",
+         "A,B"},
         {"DROP INDEX Nome ON Clientes", AccessStatement::DropIndex, "Clientes", "Nome", ""},
         {"Drop Index Nome On Clientes", AccessStatement::DropIndex, "Clientes", "Nome", ""},
         {"ALTER TABLE Clientes add CONSTRAINT Cod_FilialPKey PRIMARY KEY (Cod,Filial)", AccessStatement::AddPrimaryKey,
          "Clientes", "Cod_FilialPKey", "Cod,Filial"},
-        {" Alter Table Pedidos Add CONSTRAINT PedidosClientesCodCliente FOREIGN KEY (CodCliente) REFERENCES Clientes(Cod)",
+        {" Alter Table Pedidos Add CONSTRAINT PedidosClientesCodCliente FOREIGN KEY (CodCliente) REFERENCES "
+         "Clientes(Cod)",
          AccessStatement::AddForeignKey, "Pedidos", "PedidosClientesCodCliente", "CodCliente"},
-        {"ALTER TABLE Clientes add CONSTRAINT CpfUnico UNIQUE (Cpf)", AccessStatement::AddUnique, "Clientes", "CpfUnico", "Cpf"},
+        {"ALTER TABLE Clientes add CONSTRAINT CpfUnico UNIQUE (Cpf)", AccessStatement::AddUnique, "Clientes",
+         "CpfUnico", "Cpf"},
         {"ALTER TABLE Pedidos  DROP CONSTRAINT PedidosClientesCodCliente", AccessStatement::DropConstraint, "Pedidos",
          "PedidosClientesCodCliente", ""},
-        {"Create Table Clientes (Cod  Long Not Null,\rNome  Text(40))", AccessStatement::CreateTable, "Clientes", "", ""},
+        {"Create Table Clientes (Cod  Long Not Null,\rNome  Text(40))", AccessStatement::CreateTable, "Clientes", "",
+         ""},
     };
     for (const Form &f : forms) {
         SCOPED_TRACE(f.text);
@@ -63,8 +69,8 @@ TEST(AccessStatement, ReadsColumnTypesKeysAndActions)
     EXPECT_TRUE(ix.unique);
     EXPECT_EQ(ix.descending, (QStringList{QStringLiteral("DESC"), QString()}));
 
-    const AccessStatement fk = parseAccessStatement(
-        QStringLiteral("ALTER TABLE P ADD CONSTRAINT F FOREIGN KEY (A, B) REFERENCES R (X, Y) ON DELETE CASCADE on update set null"));
+    const AccessStatement fk = parseAccessStatement(QStringLiteral(
+        "ALTER TABLE P ADD CONSTRAINT F FOREIGN KEY (A, B) REFERENCES R (X, Y) ON DELETE CASCADE on update set null"));
     EXPECT_EQ(fk.referencedTable, QStringLiteral("R"));
     EXPECT_EQ(fk.referencedColumns, (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
     EXPECT_EQ(fk.referenceActions, QStringLiteral("ON DELETE CASCADE ON UPDATE SET NULL"));
@@ -73,7 +79,9 @@ TEST(AccessStatement, ReadsColumnTypesKeysAndActions)
 
     const AccessStatement create = parseAccessStatement(
         QStringLiteral("Create Table T (Cod  Long Not Null,\rObs  Memo,\rNota  MEMO Not Null, Memo Text(5))"));
-    EXPECT_EQ(create.text, QStringLiteral("Create Table T (Cod  Long Not Null,\rObs  LongText,\rNota  LongText Not Null, Memo Text(5))"));
+    EXPECT_EQ(
+        create.text,
+        QStringLiteral("Create Table T (Cod  Long Not Null,\rObs  LongText,\rNota  LongText Not Null, Memo Text(5))"));
 }
 
 // Forms that are not recognised go to SQLite exactly as written.
@@ -115,7 +123,8 @@ namespace {
 TEST(AccessStatement, CutOffStatementsAreReadSafely)
 {
     const QString texts[] = {
-        QStringLiteral(" Alter Table [Pedidos] Add CONSTRAINT F FOREIGN KEY (A, \"B\") REFERENCES R (X, Y) ON DELETE SET NULL;"),
+        QStringLiteral(
+            " Alter Table [Pedidos] Add CONSTRAINT F FOREIGN KEY (A, \"B\") REFERENCES R (X, Y) ON DELETE SET NULL;"),
         QStringLiteral("CREATE unique INDEX I ON T(A DESC, B)"),
         QStringLiteral("Create Table T (A  Memo Not Null,\rB  Decimal(10, 2), CONSTRAINT P PRIMARY KEY (A))"),
         QStringLiteral("ALTER TABLE T ADD COLUMN 'x' Text(10) Not Null -- comentário"),

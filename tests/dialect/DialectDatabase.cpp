@@ -1,7 +1,7 @@
 #include "DialectDatabase.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -81,8 +81,8 @@ QString DialectDatabase::snapshot(QSqlDatabase &db)
     q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
     QStringList tables;
     while (q.next()) {
-        text += QStringLiteral("%1 %2 %3 %4\n").arg(q.value(0).toString(), q.value(1).toString(),
-                                                   q.value(2).toString(), q.value(3).toString());
+        text += QStringLiteral("%1 %2 %3 %4\n")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
         if (q.value(0).toString() == QLatin1String("table"))
             tables << q.value(1).toString();
     }

@@ -1,7 +1,7 @@
 #include "DialectDatabase.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 #include "dialect/TableRebuild.h"
 
 #include <QFile>
@@ -71,7 +71,8 @@ TEST_F(RebuildKill, KilledMidRebuildLeavesTheDatabaseReadableAndAsItWas)
     m_db.close();
 
     const QString statements[] = {
-        QStringLiteral(" Alter Table Pedidos Add CONSTRAINT PedidosClientes FOREIGN KEY (CodCliente) REFERENCES Clientes(Cod)"),
+        QStringLiteral(
+            " Alter Table Pedidos Add CONSTRAINT PedidosClientes FOREIGN KEY (CodCliente) REFERENCES Clientes(Cod)"),
         QStringLiteral("ALTER TABLE Clientes  DROP CONSTRAINT CodPKey"),
         QStringLiteral("ALTER TABLE Clientes ADD COLUMN Ativo  Long Not Null"),
     };

@@ -1,7 +1,7 @@
 #include "DialectDatabase.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 using namespace orvo::db;
 
@@ -12,7 +12,8 @@ QStringList indexSummary(QSqlDatabase &db, const QString &table)
     QStringList summary;
     for (const IndexInfo &ix : tableIndexes(db, table))
         summary << QStringLiteral("%1(%2)%3%4")
-                       .arg(ix.name, ix.columns.join(QLatin1Char(',')), ix.unique ? QStringLiteral(" unique") : QString(),
+                       .arg(ix.name, ix.columns.join(QLatin1Char(',')),
+                            ix.unique ? QStringLiteral(" unique") : QString(),
                             ix.primary ? QStringLiteral(" primary") : QString());
     return summary;
 }
@@ -30,7 +31,10 @@ protected:
               QStringLiteral("CREATE INDEX Nome ON Clientes(Nome)")});
     }
 
-    QStringList clientes() { return query(QStringLiteral("SELECT Cod, Filial, Nome, Obs FROM Clientes ORDER BY Cod, Filial")); }
+    QStringList clientes()
+    {
+        return query(QStringLiteral("SELECT Cod, Filial, Nome, Obs FROM Clientes ORDER BY Cod, Filial"));
+    }
 
     const QStringList m_rows = {"1|1|Ana|0123", "2|1|Bruno|NULL", "2|2|Carla|x"};
 };
@@ -42,8 +46,9 @@ TEST_F(SchemaChanges, CreateTableKeepsTheAccessTypeWords)
     QStringList columns;
     for (const ColumnInfo &c : tableColumns(m_db, QStringLiteral("Tipos")))
         columns << c.name + QLatin1Char(' ') + c.type + (c.notNull ? QStringLiteral(" NN") : QString());
-    EXPECT_EQ(columns, (QStringList{"A Text(40) NN", "B Integer", "C Long", "D Double", "E Currency", "F DateTime",
-                                    "G YesNo", "H LongText"}));
+    EXPECT_EQ(columns,
+              (QStringList{"A Text(40) NN", "B Integer", "C Long", "D Double", "E Currency", "F DateTime", "G YesNo",
+                           "H LongText"}));
     // A memo keeps text affinity: "0123" stays "0123".
     EXPECT_EQ(query(QStringLiteral("SELECT typeof(Obs), Obs FROM Clientes WHERE Cod = 1")), QStringList{"text|0123"});
 }
@@ -71,7 +76,7 @@ TEST_F(SchemaChanges, NotNullColumnOnATableWithRowsGetsTheEmptyValue)
         const char *empty;
     };
     const Case cases[] = {
-        {"Text(10)", "Text(10)", ""}, {"Long", "Long", "0"}, {"Double", "Double", "0"},
+        {"Text(10)", "Text(10)", ""},  {"Long", "Long", "0"},   {"Double", "Double", "0"},
         {"Currency", "Currency", "0"}, {"YesNo", "YesNo", "0"}, {"DateTime", "DateTime", "1899-12-30 00:00:00"},
         {"Memo", "LongText", ""},
     };
@@ -80,7 +85,8 @@ TEST_F(SchemaChanges, NotNullColumnOnATableWithRowsGetsTheEmptyValue)
         SCOPED_TRACE(c.type);
         const QString column = QStringLiteral("Novo%1").arg(++n);
         exec(QStringLiteral("ALTER TABLE Clientes ADD COLUMN %1  %2 Not Null").arg(column, QString::fromUtf8(c.type)));
-        EXPECT_EQ(query(QStringLiteral("SELECT DISTINCT %1 FROM Clientes").arg(column)), QStringList{QString::fromUtf8(c.empty)});
+        EXPECT_EQ(query(QStringLiteral("SELECT DISTINCT %1 FROM Clientes").arg(column)),
+                  QStringList{QString::fromUtf8(c.empty)});
         const ColumnInfo info = tableColumns(m_db, QStringLiteral("Clientes")).last();
         EXPECT_EQ(info.name, column);
         EXPECT_EQ(info.type, QString::fromUtf8(c.listed));
@@ -108,15 +114,17 @@ TEST_F(SchemaChanges, IndexNamesBelongToTheirTable)
     EXPECT_EQ(indexSummary(m_db, QStringLiteral("Pedidos")), QStringList{"Cod(Cod) unique"});
     EXPECT_EQ(indexSummary(m_db, QStringLiteral("Clientes")), QStringList{"Nome(Nome)"});
     // The index really exists in SQLite and is used by it.
-    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Clientes'")),
-              QStringList{"1"});
+    EXPECT_EQ(
+        query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Clientes'")),
+        QStringList{"1"});
     exec(QStringLiteral("DROP INDEX NOME ON clientes"));
     EXPECT_TRUE(tableIndexes(m_db, QStringLiteral("Clientes")).isEmpty());
 }
 
 TEST_F(SchemaChanges, PrimaryKeyOverTwoColumnsIsCreatedDroppedAndCreatedAgain)
 {
-    const QString create = QStringLiteral("ALTER TABLE Clientes add CONSTRAINT Cod_FilialPKey PRIMARY KEY (Cod,Filial)");
+    const QString create =
+        QStringLiteral("ALTER TABLE Clientes add CONSTRAINT Cod_FilialPKey PRIMARY KEY (Cod,Filial)");
     exec(create);
     EXPECT_EQ(indexSummary(m_db, QStringLiteral("Clientes")),
               (QStringList{"Cod_FilialPKey(Cod,Filial) unique primary", "Nome(Nome)"}));
@@ -132,7 +140,8 @@ TEST_F(SchemaChanges, PrimaryKeyOverTwoColumnsIsCreatedDroppedAndCreatedAgain)
     EXPECT_EQ(indexSummary(m_db, QStringLiteral("Clientes")), QStringList{"Nome(Nome)"});
     EXPECT_EQ(clientes(), m_rows);
     exec(create);
-    EXPECT_EQ(indexSummary(m_db, QStringLiteral("Clientes")).first(), QStringLiteral("Cod_FilialPKey(Cod,Filial) unique primary"));
+    EXPECT_EQ(indexSummary(m_db, QStringLiteral("Clientes")).first(),
+              QStringLiteral("Cod_FilialPKey(Cod,Filial) unique primary"));
     exec(QStringLiteral("ALTER TABLE Clientes  DROP CONSTRAINT Cod_FilialPKey"));
     EXPECT_EQ(indexSummary(m_db, QStringLiteral("Clientes")), QStringList{"Nome(Nome)"});
 }
@@ -145,7 +154,8 @@ TEST_F(SchemaChanges, PrimaryKeyIsRefusedWhileRowsBreakIt)
                     .contains(QStringLiteral("sem valor em Obs")));
     // An Integer key would give the empty row a number of SQLite's own.
     exec({QStringLiteral("Create Table Numeros (N  Integer,\rNome  Text(10))"),
-          QStringLiteral("Insert Into Numeros Values (7, 'sete')"), QStringLiteral("Insert Into Numeros Values (NULL, 'nada')")});
+          QStringLiteral("Insert Into Numeros Values (7, 'sete')"),
+          QStringLiteral("Insert Into Numeros Values (NULL, 'nada')")});
     EXPECT_TRUE(refused(QStringLiteral("ALTER TABLE Numeros add CONSTRAINT NPKey PRIMARY KEY (N)"))
                     .contains(QStringLiteral("sem valor em N")));
     EXPECT_TRUE(refused(QStringLiteral("ALTER TABLE Clientes add CONSTRAINT XPKey PRIMARY KEY (Cod,Falta)"))
@@ -209,9 +219,10 @@ TEST_F(ForeignKeys, ForeignKeyIsRefusedWhileRowsOrKeysBreakIt)
     EXPECT_TRUE(refused(QStringLiteral(" Alter Table Pedidos Add CONSTRAINT F FOREIGN KEY (CodCliente) REFERENCES "
                                        "Clientes(Filial)"))
                     .contains(QStringLiteral("não é chave primária nem índice único")));
-    EXPECT_TRUE(refused(QStringLiteral(" Alter Table Pedidos Add CONSTRAINT F FOREIGN KEY (CodCliente) REFERENCES "
-                                       "Fornecedores(Cod)"))
-                    .contains(QStringLiteral("A tabela Fornecedores, referenciada pela chave estrangeira F, não existe")));
+    EXPECT_TRUE(
+        refused(QStringLiteral(" Alter Table Pedidos Add CONSTRAINT F FOREIGN KEY (CodCliente) REFERENCES "
+                               "Fornecedores(Cod)"))
+            .contains(QStringLiteral("A tabela Fornecedores, referenciada pela chave estrangeira F, não existe")));
     exec(m_addKey);
     EXPECT_TRUE(refused(m_addKey).contains(QStringLiteral("Já existe")));
 }
@@ -227,8 +238,7 @@ TEST_F(ForeignKeys, RebuildKeepsReferringRowsTriggersAndViews)
           QStringLiteral(" Alter Table Pedidos Add CONSTRAINT PedidosClientes FOREIGN KEY (CodCliente) REFERENCES "
                          "Clientes(Cod) ON DELETE CASCADE"),
           QStringLiteral("ALTER TABLE Clientes ADD COLUMN Ativo  Long Not Null"),
-          QStringLiteral("ALTER TABLE Clientes DROP COLUMN Obs"),
-          QStringLiteral("Drop Index Nome On Clientes"),
+          QStringLiteral("ALTER TABLE Clientes DROP COLUMN Obs"), QStringLiteral("Drop Index Nome On Clientes"),
           QStringLiteral("ALTER TABLE Clientes DROP COLUMN Nome")});
     EXPECT_EQ(query(QStringLiteral("SELECT Numero, CodCliente FROM Pedidos ORDER BY Numero")),
               (QStringList{"10|1", "11|3", "12|NULL"}));
@@ -313,13 +323,13 @@ TEST_F(SchemaChanges, RebuildKeepsTheAutomaticNumbering)
     // Numbers once given by an automatic key are never given again, also
     // after the table was rebuilt for a key of its own.
     exec({QStringLiteral("CREATE TABLE Notas (Num INTEGER PRIMARY KEY AUTOINCREMENT, Serie Long Not Null)"),
-          QStringLiteral("Insert Into Notas (Serie) Values (1)"), QStringLiteral("Insert Into Notas (Serie) Values (2)"),
+          QStringLiteral("Insert Into Notas (Serie) Values (1)"),
+          QStringLiteral("Insert Into Notas (Serie) Values (2)"),
           QStringLiteral("Insert Into Notas (Serie) Values (3)"), QStringLiteral("Delete From Notas Where Num = 3"),
           QStringLiteral("CREATE unique INDEX Serie ON Notas(Serie)"),
           QStringLiteral("ALTER TABLE Notas ADD COLUMN Obs  Text(10) Not Null"),
           QStringLiteral("Insert Into Notas (Serie, Obs) Values (4, 'x')")});
-    EXPECT_EQ(query(QStringLiteral("SELECT Num, Serie FROM Notas ORDER BY Num")),
-              (QStringList{"1|1", "2|2", "4|4"}));
+    EXPECT_EQ(query(QStringLiteral("SELECT Num, Serie FROM Notas ORDER BY Num")), (QStringList{"1|1", "2|2", "4|4"}));
 }
 
 TEST_F(SchemaChanges, CounterColumnsNumberTheirRowsAsAccessDoes)
@@ -327,7 +337,8 @@ TEST_F(SchemaChanges, CounterColumnsNumberTheirRowsAsAccessDoes)
     // Created with the table, Not Null as the engine writes a key column:
     // rows inserted without a number get the next one.
     exec({QStringLiteral("Create Table Pedidos (Num  Counter Not Null,\rObs  Text(10))"),
-          QStringLiteral("Insert Into Pedidos (Obs) Values ('a')"), QStringLiteral("Insert Into Pedidos (Obs) Values ('b')"),
+          QStringLiteral("Insert Into Pedidos (Obs) Values ('a')"),
+          QStringLiteral("Insert Into Pedidos (Obs) Values ('b')"),
           QStringLiteral("Insert Into Pedidos (Num, Obs) Values (10, 'c')"),
           QStringLiteral("Insert Into Pedidos (Obs) Values ('d')")});
     EXPECT_EQ(query(QStringLiteral("SELECT Num, Obs FROM Pedidos ORDER BY Num")),
@@ -341,14 +352,16 @@ TEST_F(SchemaChanges, CounterColumnsNumberTheirRowsAsAccessDoes)
 
     // The numbering survives a rebuild for a key and the drop of another column.
     exec({QStringLiteral("ALTER TABLE Pedidos add CONSTRAINT PedidosPK PRIMARY KEY (Num)"),
-          QStringLiteral("ALTER TABLE Pedidos DROP COLUMN Obs"), QStringLiteral("Insert Into Pedidos (Num) Values (NULL)")});
+          QStringLiteral("ALTER TABLE Pedidos DROP COLUMN Obs"),
+          QStringLiteral("Insert Into Pedidos (Num) Values (NULL)")});
     EXPECT_EQ(query(QStringLiteral("SELECT max(Num) FROM Pedidos")), QStringList{"12"});
 
     // The counter itself can be dropped; the table then takes rows as before.
     exec({QStringLiteral("ALTER TABLE Clientes DROP COLUMN Seq"),
           QStringLiteral("Insert Into Clientes (Cod, Filial, Nome) Values (4, 1, 'Eva')")});
-    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Clientes'")),
-              QStringList{"0"});
+    EXPECT_EQ(
+        query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Clientes'")),
+        QStringList{"0"});
 }
 
 TEST_F(SchemaChanges, NoRebuildInsideATransaction)

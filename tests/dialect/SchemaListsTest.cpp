@@ -1,7 +1,7 @@
 #include "DialectDatabase.h"
 
-#include "dialect/EngineError.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 using namespace orvo::db;
 
@@ -46,7 +46,8 @@ TEST_F(SchemaLists, ShowUserTablesKeysAndIndexesUnderTheirNames)
     // foreign key needs it.
     EXPECT_TRUE(refused(QStringLiteral("DROP INDEX PrimaryKey ON zeta"))
                     .contains(QStringLiteral("usada pela chave estrangeira sem nome da tabela Alfa")));
-    exec({QStringLiteral("DROP VIEW Visao"), QStringLiteral("Drop Table Alfa"), QStringLiteral("DROP INDEX PrimaryKey ON zeta")});
+    exec({QStringLiteral("DROP VIEW Visao"), QStringLiteral("Drop Table Alfa"),
+          QStringLiteral("DROP INDEX PrimaryKey ON zeta")});
     EXPECT_EQ(tableIndexes(m_db, QStringLiteral("zeta")).size(), 1);
     EXPECT_EQ(query(QStringLiteral("SELECT Indice, Nome FROM zeta")), QStringList{"1|a"});
 }

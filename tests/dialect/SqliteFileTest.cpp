@@ -1,6 +1,6 @@
-#include "dialect/EngineError.h"
-#include "dialect/AccessDialect.h"
 #include "dialect/SqliteFile.h"
+#include "dialect/AccessDialect.h"
+#include "dialect/EngineError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

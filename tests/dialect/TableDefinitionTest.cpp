@@ -35,16 +35,17 @@ TEST(TableDefinition, FindsKeysWrittenOnColumnsAndAsTableConstraints)
 
     // Leaving out the column-level key and the named foreign key, and adding
     // a constraint, keeps every other piece as it was written.
-    const QString rewritten = def->rewritten(
-        QStringLiteral("Novo"),
-        {{def->primaryKey()->spanStart, def->primaryKey()->spanEnd},
-         {def->foreignKeys()[1].spanStart, def->foreignKeys()[1].spanEnd}},
-        {QStringLiteral("Novo Long")}, {QStringLiteral("CONSTRAINT X CHECK (Filial > 0)")});
+    const QString rewritten =
+        def->rewritten(QStringLiteral("Novo"),
+                       {{def->primaryKey()->spanStart, def->primaryKey()->spanEnd},
+                        {def->foreignKeys()[1].spanStart, def->foreignKeys()[1].spanEnd}},
+                       {QStringLiteral("Novo Long")}, {QStringLiteral("CONSTRAINT X CHECK (Filial > 0)")});
     EXPECT_EQ(rewritten,
-              QStringLiteral("CREATE TABLE \"Novo\" (Cod INTEGER ,\r"
-                             "Cliente Long NOT NULL REFERENCES Clientes ON DELETE SET NULL, Obs LongText DEFAULT NULL "
-                             "COLLATE NOCASE, [Nota Fiscal] Text(10) UNIQUE, Filial Long, Valor Double CHECK (Valor > 0),"
-                             " Novo Long, CONSTRAINT UnNota UNIQUE (Filial, \"Nota Fiscal\"), CONSTRAINT X CHECK (Filial > 0))"));
+              QStringLiteral(
+                  "CREATE TABLE \"Novo\" (Cod INTEGER ,\r"
+                  "Cliente Long NOT NULL REFERENCES Clientes ON DELETE SET NULL, Obs LongText DEFAULT NULL "
+                  "COLLATE NOCASE, [Nota Fiscal] Text(10) UNIQUE, Filial Long, Valor Double CHECK (Valor > 0),"
+                  " Novo Long, CONSTRAINT UnNota UNIQUE (Filial, \"Nota Fiscal\"), CONSTRAINT X CHECK (Filial > 0))"));
 }
 
 TEST(TableDefinition, RefusesTextsThatAreNoTableWithColumns)

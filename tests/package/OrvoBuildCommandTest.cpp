@@ -12,8 +12,9 @@ TEST(OrvoBuildCommand, BuildsListsAndReportsByExitCode)
     const QString root = env.root();
     writeStampedFile(root + "/app/Vesk.exe", patternBytes(3000), QDateTime::currentDateTime());
     writeStampedFile(root + "/app/Relatorios/r.rtm", "relatorio", QDateTime::currentDateTime());
-    env.writeFile("Vesk.upd", "[Information]\nCompatedFileName=Pacote\n[" + root.toUtf8() + "/app/Vesk.exe]\n["
-                                  + root.toUtf8() + "/app/Relatorios]\nReplicar=S\n");
+    env.writeFile("Vesk.upd",
+                  "[Information]\nCompatedFileName=Pacote\n[" + root.toUtf8() + "/app/Vesk.exe]\n[" + root.toUtf8()
+                      + "/app/Relatorios]\nReplicar=S\n");
     env.writeFile("Falta.upd", "[Information]\nCompatedFileName=Falta\n[" + root.toUtf8() + "/app/falta.exe]\n");
 
     // By default into Upd_Base of the program's folder.

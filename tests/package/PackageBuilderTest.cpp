@@ -1,15 +1,15 @@
-#include "workspace/TD.h"
+#include "package/PackageBuilder.h"
 #include "archive/ArchiveFileInfo.h"
 #include "archive/TArchiver.h"
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
 #include "db/CatalogueDatabase.h"
 #include "db/OrvoAliasEditor.h"
-#include "package/PackageBuilder.h"
 #include "package/PackageInstaller.h"
 #include "package/PackageTestSupport.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
+#include "workspace/TD.h"
 
 #include <gtest/gtest.h>
 
@@ -186,16 +186,31 @@ TEST_F(Builder, RefusesAWrongBuildBeforeChangingAnything)
         QStringList message;
     } cases[] = {
         {"no package name", "", kItems, saida, {"O script não informa o nome do pacote (CompatedFileName)"}},
-        {"a package name with a folder", "../Pacote", kItems, saida,
+        {"a package name with a folder",
+         "../Pacote",
+         kItems,
+         saida,
          {"Nome de pacote inválido (CompatedFileName) ->", "../Pacote"}},
-        {"a missing item", "Pacote", {kItems[0], {"W:\\App\\Bin\\Falta.dll", "", "", ""}}, saida,
+        {"a missing item",
+         "Pacote",
+         {kItems[0], {"W:\\App\\Bin\\Falta.dll", "", "", ""}},
+         saida,
          {"Arquivo não encontrado ->", "W:\\App\\Bin\\Falta.dll"}},
-        {"an item on an unknown drive", "Pacote", {{"Q:\\App\\x.exe", "", "", ""}}, saida,
+        {"an item on an unknown drive",
+         "Pacote",
+         {{"Q:\\App\\x.exe", "", "", ""}},
+         saida,
          {"Arquivo não encontrado ->", "Q:\\App\\x.exe"}},
-        {"a script as an item: the installer would follow it", "Pacote",
-         {kItems[0], {"W:\\App\\Antigo.upd", "", "", ""}}, saida,
+        {"a script as an item: the installer would follow it",
+         "Pacote",
+         {kItems[0], {"W:\\App\\Antigo.upd", "", "", ""}},
+         saida,
          {"Um script de atualização (.upd) não pode ser item do pacote ->", "W:\\App\\Antigo.upd"}},
-        {"an unknown drive as destination", "Pacote", kItems, "Q:\\Pacotes", {"Unidade não encontrada ->", "Q:\\Pacotes"}},
+        {"an unknown drive as destination",
+         "Pacote",
+         kItems,
+         "Q:\\Pacotes",
+         {"Unidade não encontrada ->", "Q:\\Pacotes"}},
         {"an unknown drive to copy to", "Pacote", kItems, "Q:", {"Unidade não encontrada ->", "Q:"}},
         {"no destination", "Pacote", kItems, "", {"Unidade não encontrada ->", ""}},
     };
@@ -269,7 +284,9 @@ TEST_F(Builder, RefusesAListedFileThatALaterEntryOfItsNameWouldReplace)
         QStringList message; // empty: built
     } cases[] = {
         {"a later file", {base, kItems[0], lib}, {"W:\\App\\Base\\cfg.ini", w + "/Lib/cfg.ini"}},
-        {"a file of a later folder", {vendas, kItems[1]}, {"W:\\App\\Outros\\vendas.rtm", w + "/Relatorios/vendas.rtm"}},
+        {"a file of a later folder",
+         {vendas, kItems[1]},
+         {"W:\\App\\Outros\\vendas.rtm", w + "/Relatorios/vendas.rtm"}},
         {"the version file", {versao}, {"W:\\App\\Versao\\Dados.ver", "Dados.ver"}},
         {"the later one wins: it is the one listed", {kItems[1], vendas}, {}},
         {"the same file again in a later folder", {{"W:\\App\\Relatorios\\vendas.rtm", "", "", ""}, kItems[1]}, {}},
@@ -284,8 +301,9 @@ TEST_F(Builder, RefusesAListedFileThatALaterEntryOfItsNameWouldReplace)
             continue;
         }
         EXPECT_THROW(PackageBuilder(*data).build(rows, saida), EAbort);
-        EXPECT_EQ(dialogs.lastText(), JoinValues({"Nome de arquivo repetido no pacote ->", c.message[0], "\r",
-                                                  "seria substituído na instalação por", c.message[1]}));
+        EXPECT_EQ(dialogs.lastText(),
+                  JoinValues({"Nome de arquivo repetido no pacote ->", c.message[0], "\r",
+                              "seria substituído na instalação por", c.message[1]}));
         EXPECT_FALSE(QFile::exists(saida + "/Pacote.OrvoSUpd"));
     }
 }
@@ -312,14 +330,15 @@ TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
     QFile::setPermissions(d + "/BaseX", QFile::ReadOwner | QFile::ExeOwner);
     writeStampedFile(d + "/Bin/Vesk.exe", "programa antigo", kOtherStamp);
 
-    const ScriptItems rows = useScript("Pacote", {
-                                                     {"W:\\App\\Base\\Cadastro.dat", "s", "", ""}, // lower case marks too
-                                                     {"W:\\App\\Bin\\Vesk.exe", "", "", ""},
-                                                     {"W:\\App\\Novo\\Vesk.dll", "", "", ""},
-                                                     {"W:\\App\\Relatorios", "", "", ""},
-                                                     {"W:\\App\\Bin\\Falta.exe", "S", "", ""},
-                                                     {"W:\\App\\Bin\\Trava.dll", "", "", ""},
-                                                 });
+    const ScriptItems rows = useScript("Pacote",
+                                       {
+                                           {"W:\\App\\Base\\Cadastro.dat", "s", "", ""}, // lower case marks too
+                                           {"W:\\App\\Bin\\Vesk.exe", "", "", ""},
+                                           {"W:\\App\\Novo\\Vesk.dll", "", "", ""},
+                                           {"W:\\App\\Relatorios", "", "", ""},
+                                           {"W:\\App\\Bin\\Falta.exe", "S", "", ""},
+                                           {"W:\\App\\Bin\\Trava.dll", "", "", ""},
+                                       });
     writeStampedFile(env.root() + "/w/App/Bin/Trava.dll", "nova", kStamp);
     const QString locked = writeStampedFile(d + "/Bin/Trava.dll", "em uso", kOtherStamp);
     const int holder = ::open(QFile::encodeName(locked).constData(), O_RDWR);
@@ -341,11 +360,12 @@ TEST_F(Builder, ACopyToADriveReplicatesMarkedFiles)
     // and a copy that fails are reported, and the build goes on.
     EXPECT_FALSE(QFile::exists(d + "/Relatorios"));
     EXPECT_EQ(readBytes(locked), QByteArray("em uso"));
-    EXPECT_EQ(dialogs.texts(), (QStringList{JoinValues({"Caminho não encontrado ->", d + "/Novo/Vesk.dll"}),
-                                            JoinValues({"Arquivo não encontrado ->", "W:\\App\\Bin\\Falta.exe"}),
-                                            JoinValues({"Não foi possível copiar o arquivo",
-                                                        env.root() + "/w/App/Bin/Trava.dll", "para", locked}),
-                                            "Copia Terminada"}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{JoinValues({"Caminho não encontrado ->", d + "/Novo/Vesk.dll"}),
+                           JoinValues({"Arquivo não encontrado ->", "W:\\App\\Bin\\Falta.exe"}),
+                           JoinValues({"Não foi possível copiar o arquivo", env.root() + "/w/App/Bin/Trava.dll", "para",
+                                       locked}),
+                           "Copia Terminada"}));
     EXPECT_TRUE(folderEntries(env.root()).contains("d"));
     EXPECT_FALSE(QFile::exists(env.root() + "/Saida"));
 }
@@ -428,8 +448,9 @@ TEST_F(Builder, ABuildOrInstallationStartedDuringABuildIsRefused)
     EXPECT_EQ(namesOf(entriesOf(build.packageFile)).size(), 6);
     EXPECT_FALSE(QFileInfo::exists(env.root() + "/Outra"));
     ASSERT_EQ(dialogs.texts().size(), 3);
-    EXPECT_EQ(dialogs.texts()[0], QString::fromUtf8(" Outra geração ou instalação de pacote está em andamento. \r "
-                                                    "Aguarde o fim dela e tente novamente."));
+    EXPECT_EQ(dialogs.texts()[0],
+              QString::fromUtf8(" Outra geração ou instalação de pacote está em andamento. \r "
+                                "Aguarde o fim dela e tente novamente."));
     EXPECT_EQ(dialogs.texts()[2], QStringLiteral("Copia Terminada"));
     EXPECT_FALSE(data->CompactInUse);
 }

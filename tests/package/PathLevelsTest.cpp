@@ -1,6 +1,6 @@
-#include "package/PackageTestSupport.h"
-#include "package/DrivePaths.h"
 #include "package/PathLevels.h"
+#include "package/DrivePaths.h"
+#include "package/PackageTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@ TEST(PathLevels, StripsLevelsFromTheEnd)
         {"C:\\App\\Base\\Conf", 2, "C:\\App"},
         {"C:\\App\\Base\\Conf", 1, "C:\\App\\Base"},
         {"C:\\App\\Base\\Conf", 0, "C:\\App\\Base\\Conf"},
-        {"C:\\App", 5, "C:"},             // fewer levels than asked: as many as there are
+        {"C:\\App", 5, "C:"}, // fewer levels than asked: as many as there are
         {"/srv/orvo/Base", 1, "/srv/orvo"},
         {"/srv/orvo/Base/Conf", 2, "/srv/orvo"},
-        {"/Base", 1, ""},                 // the first character is examined too
+        {"/Base", 1, ""}, // the first character is examined too
         {"mixed/dir\\file", 1, "mixed/dir"},
         {"semseparador", 1, "semseparador"},
         {"", 3, ""},
@@ -41,7 +41,7 @@ TEST(PathLevels, LastElementIsCutToTwentyCharacters)
         {"/srv/orvo/12345678901234567890", "12345678901234567890"},
         {"C:\\App\\Base\\", ""}, // ends with a separator
         {"/", ""},
-        {"Base", ""},           // no separator at all
+        {"Base", ""}, // no separator at all
         {"", ""},
         {"C:\\App/Dados", "Dados"},
     };

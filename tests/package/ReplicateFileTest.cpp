@@ -1,14 +1,14 @@
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
-#include "package/PackageTestSupport.h"
 #include "package/ReplicateFile.h"
+#include "package/PackageTestSupport.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace orvo;

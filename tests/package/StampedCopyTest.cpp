@@ -69,7 +69,7 @@ TEST_F(StampedCopy, KeepsBytesTimeAndAttributes)
     EXPECT_EQ(modificationTime(target), kStamp);
     EXPECT_EQ(QFile::permissions(target), QFile::permissions(from));
     EXPECT_EQ(folderEntries(env.path("dst")), QStringList{"prog.exe"}); // no temporary file left
-    EXPECT_EQ(readBytes(from), bytes);                                   // the source stays
+    EXPECT_EQ(readBytes(from), bytes);                                  // the source stays
 
     // An empty file, a new target.
     const QString empty = writeStampedFile(env.path("src/vazio.dat"), QByteArray(), kStamp);
@@ -94,8 +94,7 @@ TEST_F(StampedCopy, RefusesWithoutTouchingTheTarget)
         {"source is a folder", env.path("dst/pasta.exe"), target, nullptr},
         {"target folder missing", from, env.root() + "/nada/prog.exe", nullptr},
         {"target is a folder", from, env.path("dst/pasta.exe"), nullptr},
-        {"target under flock", from, target,
-         [&] { return std::make_shared<LockHolder>(target, LockHolder::Flock); }},
+        {"target under flock", from, target, [&] { return std::make_shared<LockHolder>(target, LockHolder::Flock); }},
         {"target under a record lock", from, target,
          [&] { return std::make_shared<LockHolder>(target, LockHolder::RecordLock); }},
         {"target read under a record lock", from, target,

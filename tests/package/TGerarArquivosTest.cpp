@@ -1,15 +1,15 @@
-#include "workspace/TD.h"
-#include "workspace/ProgramDataModule.h"
+#include "package/TGerarArquivos.h"
 #include "app/TMains.h"
 #include "archive/TArchiver.h"
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
 #include "package/PackageTestSupport.h"
-#include "package/TGerarArquivos.h"
 #include "signing/PackageSignature.h"
 #include "signing/SigningSettings.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
+#include "workspace/ProgramDataModule.h"
+#include "workspace/TD.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -141,10 +141,12 @@ TEST_F(ScriptEditor, AddsAChosenFileUnlessItIsListed)
     EXPECT_THROW(w.BAddListClick(), EAbort);
     dialogs.cancelFile();
     w.BAddListClick();
-    EXPECT_EQ(grid(w), (QStringList{"C:\\Vesk\\Vesk.exe|N|T1|S", "C:\\Vesk\\Cadastro.dat|S||",
-                                    "/opt/vesk/relatorios.orvor|S||", "C:\\Vesk\\VESK.exe|||", "|||"}));
-    EXPECT_EQ(dialogs.texts(), QStringList{JoinValues({"Arquivo \"C:\\Vesk\\Vesk.exe\" ja existente", "\r",
-                                                       "Não é possível adicionar o arquivo"})});
+    EXPECT_EQ(grid(w),
+              (QStringList{"C:\\Vesk\\Vesk.exe|N|T1|S", "C:\\Vesk\\Cadastro.dat|S||", "/opt/vesk/relatorios.orvor|S||",
+                           "C:\\Vesk\\VESK.exe|||", "|||"}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{JoinValues(
+                  {"Arquivo \"C:\\Vesk\\Vesk.exe\" ja existente", "\r", "Não é possível adicionar o arquivo"})});
 }
 
 TEST_F(ScriptEditor, TypingIntoTheEmptyRowMakesAnItem)
@@ -231,10 +233,11 @@ TEST_F(ScriptEditor, ASigningKeyInTheSettingsSignsWhatCopiarBuilds)
 {
     writeStampedFile(env.root() + "/app/Vesk.exe", patternBytes(4000), QDateTime::currentDateTime());
     const SecretKey key = generateSecretKey();
-    const QString keyFile = env.writeFile("chaves/casa.key",
-                                          secretKeyText(key, "frase da casa", {16384, 8u << 20})); // light scrypt
+    const QString keyFile =
+        env.writeFile("chaves/casa.key", secretKeyText(key, "frase da casa", {16384, 8u << 20})); // light scrypt
     const QString package = env.root() + "/Saida/Pacote.OrvoSUpd";
-    const QByteArray script = "[Information]\r\nCompatedFileName=Pacote\r\n[" + env.root().toUtf8() + "/app/Vesk.exe]\r\n";
+    const QByteArray script =
+        "[Information]\r\nCompatedFileName=Pacote\r\n[" + env.root().toUtf8() + "/app/Vesk.exe]\r\n";
     {
         TGerarArquivos w;
         loadScript(w, script);
@@ -294,8 +297,9 @@ TEST_F(ScriptEditor, ClosingTheEditorDuringCopiarWaitsForTheBuild)
     mains.show();
     data.setDispatchWindows(&mains);
     writeStampedFile(env.root() + "/app/Vesk.exe", patternBytes(200000), QDateTime::currentDateTime());
-    data.DispatchFile(env.writeFile("Scripts/Vesk.upd", "[Information]\r\nCompatedFileName=Pacote\r\n["
-                                                         + env.root().toUtf8() + "/app/Vesk.exe]\r\n"));
+    data.DispatchFile(
+        env.writeFile("Scripts/Vesk.upd",
+                      "[Information]\r\nCompatedFileName=Pacote\r\n[" + env.root().toUtf8() + "/app/Vesk.exe]\r\n"));
     ASSERT_EQ(mains.MdiArea()->subWindowList().size(), 1);
     closing.frame = mains.MdiArea()->subWindowList().front();
     QPointer<TGerarArquivos> editor = qobject_cast<TGerarArquivos *>(closing.frame->widget());

@@ -1,10 +1,10 @@
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
-#include "platform/IniFile.h"
-#include "package/PackageTestSupport.h"
 #include "package/UpdateScript.h"
+#include "package/PackageTestSupport.h"
+#include "platform/IniFile.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,7 @@ ScriptItem item(const QString &path, const QString &replicar = {}, const QString
 
 bool operator==(const ScriptItem &a, const ScriptItem &b)
 {
-    return a.Arquivo == b.Arquivo && a.Replicar == b.Replicar && a.TmpDataBase == b.TmpDataBase
-        && a.DllDir == b.DllDir;
+    return a.Arquivo == b.Arquivo && a.Replicar == b.Replicar && a.TmpDataBase == b.TmpDataBase && a.DllDir == b.DllDir;
 }
 
 } // namespace
@@ -75,8 +74,9 @@ TEST_F(Scripts, RefusesMoreItemsThanTheListHolds)
 
     const QString big = env.writeFile("Grande.upd", text + "[/opt/app/mais]\n");
     EXPECT_THROW(UpdateScript::load(big), EAbort);
-    EXPECT_EQ(dialogs.lastText(), JoinValues({"O script \"" + big + "\" tem 256 arquivos", "\r",
-                                              "A lista de arquivos comporta no máximo 255"}));
+    EXPECT_EQ(
+        dialogs.lastText(),
+        JoinValues({"O script \"" + big + "\" tem 256 arquivos", "\r", "A lista de arquivos comporta no máximo 255"}));
 }
 
 TEST_F(Scripts, SavingWritesTheRowsAndDeletesNothing)
@@ -84,25 +84,25 @@ TEST_F(Scripts, SavingWritesTheRowsAndDeletesNothing)
     const QString path = env.writeFile("Vesk.upd", kScript);
     // The second item was removed from the list, the first changed, one added;
     // the empty row for typing is skipped.
-    saveScriptItems(path, {item("C:\\Vesk\\Vesk.exe", "S", "x", ""), item("/opt/vesk/novo.so", "", "", "S"),
-                           item("")});
+    saveScriptItems(path, {item("C:\\Vesk\\Vesk.exe", "S", "x", ""), item("/opt/vesk/novo.so", "", "", "S"), item("")});
     const QByteArray saved = readBytes(path);
-    EXPECT_EQ(saved, "[Information]\r\n"
-                     "CompatedFileName=Pacote\r\n"
-                     "AliasName=Vesk\r\n"
-                     "DataBaseUpdate=Orvo.mdb\r\n"
-                     "Aplicativo=Vesk\r\n"
-                     "[C:\\Vesk\\Vesk.exe]\r\n"
-                     "Replicar=S\r\n"
-                     "TmpDataBase=x\r\n"
-                     "DllDir=\r\n"
-                     "[C:\\Vesk\\Relat\xf3rios\\Cadastro.dat]\r\n"
-                     "Replicar=S\r\n"
-                     "TmpDataBase=Temp\r\n"
-                     "[/opt/vesk/novo.so]\r\n"
-                     "Replicar=\r\n"
-                     "TmpDataBase=\r\n"
-                     "DllDir=S\r\n");
+    EXPECT_EQ(saved,
+              "[Information]\r\n"
+              "CompatedFileName=Pacote\r\n"
+              "AliasName=Vesk\r\n"
+              "DataBaseUpdate=Orvo.mdb\r\n"
+              "Aplicativo=Vesk\r\n"
+              "[C:\\Vesk\\Vesk.exe]\r\n"
+              "Replicar=S\r\n"
+              "TmpDataBase=x\r\n"
+              "DllDir=\r\n"
+              "[C:\\Vesk\\Relat\xf3rios\\Cadastro.dat]\r\n"
+              "Replicar=S\r\n"
+              "TmpDataBase=Temp\r\n"
+              "[/opt/vesk/novo.so]\r\n"
+              "Replicar=\r\n"
+              "TmpDataBase=\r\n"
+              "DllDir=S\r\n");
     const UpdateScript again = UpdateScript::load(path);
     ASSERT_EQ(again.Items.size(), 3u);
     EXPECT_TRUE(again.Items[1] == item("C:\\Vesk\\Relatórios\\Cadastro.dat", "S", "Temp", ""));
@@ -143,16 +143,17 @@ TEST_F(Scripts, ANewItemMustBeNewAndFit)
     EXPECT_TRUE(dialogs.dialogs.empty());
 
     EXPECT_THROW(checkNewScriptItem(rows, "C:\\Vesk\\Vesk.exe"), EAbort);
-    EXPECT_EQ(dialogs.lastText(), JoinValues({"Arquivo \"C:\\Vesk\\Vesk.exe\" ja existente", "\r",
-                                              "Não é possível adicionar o arquivo"}));
+    EXPECT_EQ(dialogs.lastText(),
+              JoinValues({"Arquivo \"C:\\Vesk\\Vesk.exe\" ja existente", "\r", "Não é possível adicionar o arquivo"}));
 
     ScriptItems full;
     for (int i = 0; i < 255; ++i)
         full.push_back(item(QStringLiteral("/opt/a%1").arg(i)));
     full.push_back(item(""));
     EXPECT_THROW(checkNewScriptItem(full, "/opt/b"), EAbort);
-    EXPECT_EQ(dialogs.lastText(), JoinValues({"A lista já tem 255 arquivos, o máximo permitido", "\r",
-                                              "Não é possível adicionar o arquivo"}));
+    EXPECT_EQ(
+        dialogs.lastText(),
+        JoinValues({"A lista já tem 255 arquivos, o máximo permitido", "\r", "Não é possível adicionar o arquivo"}));
     full.pop_back();
     full.pop_back();
     checkNewScriptItem(full, "/opt/b");

@@ -15,7 +15,7 @@ TEST(BuildFromCodes, OneCharacterPerCodeFromItsLowByte)
         {{}, QString()},
         {{79, 114, 118, 111}, QStringLiteral("Orvo")},
         {{0x141, 0x7F42, -0xBD}, QStringLiteral("ABC")}, // only the low byte counts (-0xBD is ...43)
-        {{0xE7, 0xE3, 0x80}, QStringLiteral("çã€")},    // bytes read as Windows-1252
+        {{0xE7, 0xE3, 0x80}, QStringLiteral("çã€")},     // bytes read as Windows-1252
     };
     for (const Case &c : cases)
         EXPECT_EQ(BuildFromCodes(c.codes), c.expected);

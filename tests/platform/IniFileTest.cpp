@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
-#include "ui/OrvoError.h"
 #include "support/TestEnvironment.h"
+#include "ui/OrvoError.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -32,8 +32,7 @@ TEST(IniFile, ReadsLikeAWindowsProfileFile)
                                  "[information]\r\n"
                                  "CompatedFileName=Duplicada\r\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadSections(),
-              QStringList({"Information", "C:\\Vesk\\App\\prog.exe", "/home/dev/Meus Relatórios"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Information", "C:\\Vesk\\App\\prog.exe", "/home/dev/Meus Relatórios"}));
     EXPECT_EQ(ini.ReadString("INFORMATION", "compatedfilename"), "Pacote");
     EXPECT_EQ(ini.ReadString("Information", "AliasName"), "Base Vesk");
     EXPECT_EQ(ini.ReadString("Information", "comment", "def"), "def");
@@ -62,23 +61,25 @@ TEST(IniFile, WritesInPlaceAndKeepsEverythingElse)
     ini.WriteString("item", "REPLICAR", "S");
     ini.WriteString("Information", "DataBaseUpdate", "Vesk.dbu");
     ini.WriteString("Novo", "DllDir", "S");
-    EXPECT_EQ(readAll(path), QByteArray("; header comment\r\n"
-                                        "[Information]\r\n"
-                                        "AliasName=Vesk\r\n"
-                                        "DataBaseUpdate=Vesk.dbu\r\n"
-                                        "\r\n"
-                                        "[Item]\r\n"
-                                        "Replicar=S\r\n"
-                                        "Other = kept  \r\n"
-                                        "[Novo]\r\n"
-                                        "DllDir=S\r\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("; header comment\r\n"
+                         "[Information]\r\n"
+                         "AliasName=Vesk\r\n"
+                         "DataBaseUpdate=Vesk.dbu\r\n"
+                         "\r\n"
+                         "[Item]\r\n"
+                         "Replicar=S\r\n"
+                         "Other = kept  \r\n"
+                         "[Novo]\r\n"
+                         "DllDir=S\r\n"));
     ini.DeleteKey("Item", "Other");
     ini.EraseSection("Information");
-    EXPECT_EQ(readAll(path), QByteArray("; header comment\r\n"
-                                        "[Item]\r\n"
-                                        "Replicar=S\r\n"
-                                        "[Novo]\r\n"
-                                        "DllDir=S\r\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("; header comment\r\n"
+                         "[Item]\r\n"
+                         "Replicar=S\r\n"
+                         "[Novo]\r\n"
+                         "DllDir=S\r\n"));
 }
 
 TEST(IniFile, KeepsTheEncodingItFound)

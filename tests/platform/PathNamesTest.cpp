@@ -32,7 +32,8 @@ TEST(PathNames, SplitsWindowsAndLinuxPaths)
 
 TEST(PathNames, BuildsPaths)
 {
-    EXPECT_EQ(ChangeFileExt(QStringLiteral("C:\\a\\prog.exe"), QStringLiteral(".cfg")), QStringLiteral("C:\\a\\prog.cfg"));
+    EXPECT_EQ(ChangeFileExt(QStringLiteral("C:\\a\\prog.exe"), QStringLiteral(".cfg")),
+              QStringLiteral("C:\\a\\prog.cfg"));
     EXPECT_EQ(ChangeFileExt(QStringLiteral("/a.b/prog"), QStringLiteral(".cfg")), QStringLiteral("/a.b/prog.cfg"));
     EXPECT_EQ(joinPath(QStringLiteral("/a/"), QStringLiteral("/b")), QStringLiteral("/a/b"));
     EXPECT_EQ(joinPath(QStringLiteral("/a"), QStringLiteral("b")), QStringLiteral("/a/b"));

@@ -1,7 +1,7 @@
-#include "platform/IniFile.h"
-#include "ui/OrvoError.h"
 #include "platform/RegisterFileType.h"
+#include "platform/IniFile.h"
 #include "support/TestEnvironment.h"
+#include "ui/OrvoError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "platform/TOrvoDir.h"
 #include "platform/ProgramInstallation.h"
 #include "platform/TOrvoDiskInfo.h"
-#include "platform/TOrvoDir.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -37,9 +37,8 @@ public:
 private:
     void save(const char *name)
     {
-        m_saved.emplace_back(QByteArray(name), qEnvironmentVariableIsSet(name)
-                                                   ? std::optional<QByteArray>(qgetenv(name))
-                                                   : std::nullopt);
+        m_saved.emplace_back(QByteArray(name),
+                             qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
     }
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
@@ -51,8 +50,8 @@ TEST(TOrvoDir, FoldersComeFromTheirVariablesThenTheDesktopDefaults)
     test::TestEnvironment env;
     const QString home = env.root() + QStringLiteral("/home");
     struct Case {
-        const char *own;        // ORVO_WINDIR / ORVO_LOCALAPPDATA
-        const char *xdg;        // XDG_CONFIG_HOME / XDG_DATA_HOME
+        const char *own; // ORVO_WINDIR / ORVO_LOCALAPPDATA
+        const char *xdg; // XDG_CONFIG_HOME / XDG_DATA_HOME
         QString ownValue, xdgValue, expectedWinDir, expectedWinTemp;
     } cases[] = {
         {"set", "set", env.root() + "/w/", env.root() + "/x", env.root() + "/w", env.root() + "/w"},
@@ -87,8 +86,8 @@ TEST(TOrvoDir, ApDirIsTheProgramsFolderUnlessOverridden)
 TEST(TOrvoDir, AnInstalledProgramKeepsItsFilesInItsInstallationsProgramFolder)
 {
     test::TestEnvironment env;
-    const QString entry = QStringLiteral("/share/applications/") + QString::fromLatin1(kProgramId)
-        + QStringLiteral(".desktop");
+    const QString entry =
+        QStringLiteral("/share/applications/") + QString::fromLatin1(kProgramId) + QStringLiteral(".desktop");
     struct Case {
         QString prefix;
         bool withDesktopEntry;
@@ -105,7 +104,8 @@ TEST(TOrvoDir, AnInstalledProgramKeepsItsFilesInItsInstallationsProgramFolder)
         if (c.withDesktopEntry)
             env.writeFile(c.prefix.mid(env.root().size() + 1) + entry, "[Desktop Entry]\n");
         // Reached through a link, as /bin is a link to /usr/bin.
-        const QString link = env.root() + "/link-" + QFileInfo(c.prefix).fileName() + QString::number(c.withDesktopEntry);
+        const QString link =
+            env.root() + "/link-" + QFileInfo(c.prefix).fileName() + QString::number(c.withDesktopEntry);
         ASSERT_TRUE(QFile::link(exe, link));
         for (const QString &path : {exe, link}) {
             const std::optional<ProgramInstallation> found = programInstallationOf(path);

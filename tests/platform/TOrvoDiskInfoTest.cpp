@@ -1,7 +1,7 @@
-#include "platform/MountTable.h"
-#include "platform/ProgramSettings.h"
 #include "platform/TOrvoDiskInfo.h"
 #include "platform/IniFile.h"
+#include "platform/MountTable.h"
+#include "platform/ProgramSettings.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -56,9 +56,9 @@ TEST(DriveType, FromFileSystemAndDevice)
         bool removable;
         TOrvoDriveType expected;
     } cases[] = {
-        {"ext4", false, DrFixed},   {"ext4", true, DrRemovable},  {"vfat", true, DrRemovable},
-        {"nfs4", false, DrRemote},  {"cifs", false, DrRemote},    {"fuse.sshfs", false, DrRemote},
-        {"9p", false, DrRemote},    {"iso9660", true, DrCdRom},   {"udf", false, DrCdRom},
+        {"ext4", false, DrFixed},    {"ext4", true, DrRemovable}, {"vfat", true, DrRemovable},
+        {"nfs4", false, DrRemote},   {"cifs", false, DrRemote},   {"fuse.sshfs", false, DrRemote},
+        {"9p", false, DrRemote},     {"iso9660", true, DrCdRom},  {"udf", false, DrCdRom},
         {"tmpfs", false, DrRamDisk}, {"ramfs", false, DrRamDisk}, {"overlay", false, DrFixed},
     };
     for (const Case &c : cases)
@@ -87,8 +87,8 @@ TEST(MountTable, ParsesMountInfoAndFindsTheMountOfAPath)
         {"/", "/", "ext4"},
         {"/home/x", "/", "ext4"},
         {"/mnt/my disk/a/b", "/mnt/my disk", "vfat"},
-        {"/mnt/data", "/mnt/data", "tmpfs"},   // the later mount hides the earlier
-        {"/mnt/data2/x", "/", "ext4"},         // a longer name is not inside /mnt/data
+        {"/mnt/data", "/mnt/data", "tmpfs"}, // the later mount hides the earlier
+        {"/mnt/data2/x", "/", "ext4"},       // a longer name is not inside /mnt/data
     };
     for (const Case &c : cases) {
         auto m = mountOf(mounts, QString::fromUtf8(c.path));
@@ -109,7 +109,8 @@ TEST(MountTable, LabelsAndRemovableDevicesFromTheirFolders)
     QFile::link(root + QStringLiteral("/dev/sdb1"), root + QStringLiteral("/dev/disk/by-label/PEN\\x20DRIVE"));
     EXPECT_EQ(volumeLabelOf(root + QStringLiteral("/dev/sdb1"), root + QStringLiteral("/dev/disk/by-label")),
               QStringLiteral("PEN DRIVE"));
-    EXPECT_EQ(volumeLabelOf(root + QStringLiteral("/dev/sda1"), root + QStringLiteral("/dev/disk/by-label")), QString());
+    EXPECT_EQ(volumeLabelOf(root + QStringLiteral("/dev/sda1"), root + QStringLiteral("/dev/disk/by-label")),
+              QString());
     EXPECT_EQ(volumeLabelOf(QStringLiteral("tmpfs"), root + QStringLiteral("/dev/disk/by-label")), QString());
 
     // A partition's "removable" is that of its disk.

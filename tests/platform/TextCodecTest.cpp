@@ -22,7 +22,10 @@ TEST(TextCodec, DetectsUtf8ElseWindows1252)
     TextEncoding e;
     EXPECT_EQ(decodeText(QByteArray("Ações"), &e), QStringLiteral("Ações"));
     EXPECT_EQ(e, TextEncoding::Utf8);
-    EXPECT_EQ(decodeText(QByteArray("A\xE7\xF5" "es"), &e), QStringLiteral("Ações"));
+    EXPECT_EQ(decodeText(QByteArray("A\xE7\xF5"
+                                    "es"),
+                         &e),
+              QStringLiteral("Ações"));
     EXPECT_EQ(e, TextEncoding::Windows1252);
     EXPECT_EQ(decodeText(QByteArray("\xEF\xBB\xBFx"), &e), QStringLiteral("x"));
     EXPECT_EQ(e, TextEncoding::Utf8WithBom);

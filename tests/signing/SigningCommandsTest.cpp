@@ -34,10 +34,7 @@ protected:
     QString file(const QString &name) const { return env.root() + "/" + name; }
 
     // The key id that "keys generate" printed.
-    static QString keyIdOf(const OrvoRun &generated)
-    {
-        return generated.out.section("key id ", 1).trimmed();
-    }
+    static QString keyIdOf(const OrvoRun &generated) { return generated.out.section("key id ", 1).trimmed(); }
 
     TestEnvironment env;
 };
@@ -156,9 +153,10 @@ TEST_F(SigningCommands, APassphraseProtectedKeySignsBuildsAndRefusesAWrongPassph
     // The rest with a key of the same form at scrypt's light cost.
     const SecretKey key = generateSecretKey();
     const QString id = keyIdText(key.id);
-    env.writeFile("casa.key", secretKeyText(key, "uma frase secreta",
-                                            {crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_INTERACTIVE,
-                                             crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_INTERACTIVE}));
+    env.writeFile("casa.key",
+                  secretKeyText(key, "uma frase secreta",
+                                {crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_INTERACTIVE,
+                                 crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_INTERACTIVE}));
     env.writeFile("casa.pub", publicKeyText(key.publicKey()));
 
     // Without the passphrase, or with a wrong one: a clear error, the

@@ -2,11 +2,11 @@
 // passphrase, refused when damaged; and the same files and signatures
 // understood by minisign itself.
 
+#include "signing/SigningKeys.h"
+#include "signing/PackageSignature.h"
+#include "support/TestEnvironment.h"
 #include "ui/Abort.h"
 #include "ui/OrvoError.h"
-#include "signing/PackageSignature.h"
-#include "signing/SigningKeys.h"
-#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,10 +40,9 @@ std::function<std::optional<QString>()> answer(std::optional<QString> passphrase
 // `orvo keys generate` or minisign is opened.
 const QByteArray &protectedKeyText()
 {
-    static const QByteArray text =
-        secretKeyText(generateSecretKey(), QStringLiteral("senha-da-casa"),
-                      {crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_INTERACTIVE,
-                       crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_INTERACTIVE});
+    static const QByteArray text = secretKeyText(generateSecretKey(), QStringLiteral("senha-da-casa"),
+                                                 {crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_INTERACTIVE,
+                                                  crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_INTERACTIVE});
     return text;
 }
 
@@ -55,7 +54,8 @@ TEST(SigningKeys, KeyFilesRoundTripAndRefuseToReplaceOrReadDamage)
     const PublicKey pk = writeNewKeyPair(base, QString());
     EXPECT_EQ(QFileInfo(base + ".key").permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    EXPECT_TRUE(readAll(base + ".pub").startsWith("untrusted comment: minisign public key " + keyIdText(pk.id).toUtf8()));
+    EXPECT_TRUE(
+        readAll(base + ".pub").startsWith("untrusted comment: minisign public key " + keyIdText(pk.id).toUtf8()));
 
     int asked = 0;
     const SecretKey sk = readSecretKey(base + ".key", answer(std::nullopt, &asked));
@@ -179,7 +179,8 @@ TEST_F(Minisign, ItReadsOurKeysAndOurSignatures)
     // The signature in a package is minisign's prehashed signature of the
     // package with the signature's bytes zeroed. minisign's signature file
     // adds a signature of the trusted comment, made here with the key.
-    const QString package = env.writeFile("p.OrvoSUpd", QByteArray::fromHex("38120000") + QByteArray(269, '\0') + QByteArray(1000, 'z'));
+    const QString package =
+        env.writeFile("p.OrvoSUpd", QByteArray::fromHex("38120000") + QByteArray(269, '\0') + QByteArray(1000, 'z'));
     signPackage(package, sk);
     const PackageSignature signature = readPackageSignature(package);
     QByteArray zeroed = readAll(package);
@@ -193,8 +194,9 @@ TEST_F(Minisign, ItReadsOurKeysAndOurSignatures)
                          sk.key.data());
     const QByteArray record = "ED" + QByteArray(reinterpret_cast<const char *>(pk.id.data()), 8)
         + QByteArray(reinterpret_cast<const char *>(signature.signature.data()), 64);
-    env.writeFile("zeroed.OrvoSUpd.minisig", "untrusted comment: signature from orvo\n" + record.toBase64()
-                                                 + "\ntrusted comment: " + comment + "\n" + global.toBase64() + "\n");
+    env.writeFile("zeroed.OrvoSUpd.minisig",
+                  "untrusted comment: signature from orvo\n" + record.toBase64() + "\ntrusted comment: " + comment
+                      + "\n" + global.toBase64() + "\n");
     EXPECT_EQ(minisign({"-V", "-p", "casa.pub", "-m", "zeroed.OrvoSUpd"}), 0) << output.toStdString();
     // The same check on the package as it is fails: the signature is in it.
     QFile::copy(file("zeroed.OrvoSUpd.minisig"), file("p.OrvoSUpd.minisig"));

@@ -1,8 +1,8 @@
 // The keys a site trusts: a folder of public keys in the settings.
 
-#include "ui/OrvoError.h"
 #include "signing/TrustedKeys.h"
 #include "support/TestEnvironment.h"
+#include "ui/OrvoError.h"
 
 #include <QDir>
 #include <QFile>

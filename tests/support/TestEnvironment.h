@@ -37,7 +37,6 @@ public:
     void set(const char *name, const QString &value);
 
 private:
-
     QTemporaryDir m_dir;
     std::map<QByteArray, std::pair<bool, QByteArray>> m_saved;
 };

@@ -1,6 +1,6 @@
-#include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
 #include "support/ScriptedUserInterface.h"
+#include "ui/Abort.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

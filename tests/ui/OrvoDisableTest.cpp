@@ -45,12 +45,12 @@ TEST(OrvoDisable, EnablesEachRoleAndColoursEditBoxes)
         return w;
     };
     const Case cases[] = {
-        {make(new QLineEdit), true},         {make(new QSpinBox), true},
-        {make(new QDateTimeEdit), true},     {make(new QPlainTextEdit), false},
-        {make(new QToolButton), false},      {make(new QLabel), false},
-        {make(new QComboBox), false},        {page, false},
-        {make(new QCheckBox), false},        {make(new QKeySequenceEdit), false},
-        {make(new QPushButton), false},      {make(new QTableWidget), false},
+        {make(new QLineEdit), true},     {make(new QSpinBox), true},
+        {make(new QDateTimeEdit), true}, {make(new QPlainTextEdit), false},
+        {make(new QToolButton), false},  {make(new QLabel), false},
+        {make(new QComboBox), false},    {page, false},
+        {make(new QCheckBox), false},    {make(new QKeySequenceEdit), false},
+        {make(new QPushButton), false},  {make(new QTableWidget), false},
     };
     QList<QObject *> controls;
     for (const Case &c : cases)
@@ -91,6 +91,7 @@ TEST(OrvoDisable, AnUnknownClassIsReportedAndTheRestStillDone)
     EXPECT_TRUE(slider.isEnabled());
     ASSERT_EQ(dialogs.dialogs.size(), 2u);
     EXPECT_EQ(dialogs.dialogs[0].dialog.caption, QStringLiteral("Erro"));
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral(" Classe  QSlider Não encontrada Funcao OrvoDisable"),
-                                            QStringLiteral(" Classe  QTimer Não encontrada Funcao OrvoDisable")}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral(" Classe  QSlider Não encontrada Funcao OrvoDisable"),
+                           QStringLiteral(" Classe  QTimer Não encontrada Funcao OrvoDisable")}));
 }

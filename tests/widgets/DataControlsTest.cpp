@@ -70,8 +70,9 @@ TEST_F(DataControlsTest, TheEditShowsTheFieldAndWhatIsTypedIsPostedByTheNavigato
     edit->selectAll();
     type(QStringLiteral("Único"));
     EXPECT_EQ(grupos.State(), db::dsEdit);
-    EXPECT_EQ(enabledButtons(), QStringList({QStringLiteral("nbInsert"), QStringLiteral("nbDelete"),
-                                             QStringLiteral("nbPost"), QStringLiteral("nbCancel")}));
+    EXPECT_EQ(enabledButtons(),
+              QStringList({QStringLiteral("nbInsert"), QStringLiteral("nbDelete"), QStringLiteral("nbPost"),
+                           QStringLiteral("nbCancel")}));
     QTest::mouseClick(navigator->Button(nbPost), Qt::LeftButton);
     EXPECT_EQ(grupos.State(), db::dsBrowse);
     EXPECT_EQ(stored(1), QStringLiteral("Único"));
@@ -115,8 +116,10 @@ TEST_F(DataControlsTest, NavigatorHintsShowOnlyWhenAsked)
     EXPECT_TRUE(navigator->Button(nbInsert)->toolTip().isEmpty());
     navigator->SetShowHint(true);
     const std::pair<TNavigateBtn, const char *> hints[] = {
-        {nbInsert, "Inserir registro"}, {nbDelete, "Apagar registro"},
-        {nbPost, "Gravar edição"},      {nbCancel, "Cancelar edição"},
+        {nbInsert, "Inserir registro"},
+        {nbDelete, "Apagar registro"},
+        {nbPost, "Gravar edição"},
+        {nbCancel, "Cancelar edição"},
     };
     for (const auto &[button, hint] : hints)
         EXPECT_EQ(navigator->Button(button)->toolTip(), QString::fromUtf8(hint));

@@ -126,9 +126,9 @@ TEST_F(GridTest, CheckCellsShowTheImageOfTheFieldsTruthInTheStyleChosen)
                          kCheckImageWidth, kCheckImageHeight);
     };
     auto strip = [&](int style, bool truth) {
-        QImage cell = gridBitmap(QStringLiteral("CHECK_IMAGES"))
-                          .copy(truth ? kCheckCellWidth : 0, style * kCheckCellHeight, kCheckImageWidth,
-                                kCheckImageHeight);
+        QImage cell =
+            gridBitmap(QStringLiteral("CHECK_IMAGES"))
+                .copy(truth ? kCheckCellWidth : 0, style * kCheckCellHeight, kCheckImageWidth, kCheckImageHeight);
         for (int i = 0; i < cell.colorCount(); ++i)
             if (cell.color(i) == gridBitmapTransparentColor())
                 cell.setColor(i, grid->Color().rgb());
@@ -224,7 +224,8 @@ TEST_F(GridTest, EnterMovesLikeTabAndWrapsToTheNextRow)
     // Moving to another row posts it.
     press(Qt::Key_Up);
     EXPECT_EQ(itens.RecNo(), 1);
-    EXPECT_EQ(scalar(file, QStringLiteral("SELECT Nome FROM Itens WHERE Cod = 2")).toString(), QStringLiteral("Beatriz"));
+    EXPECT_EQ(scalar(file, QStringLiteral("SELECT Nome FROM Itens WHERE Cod = 2")).toString(),
+              QStringLiteral("Beatriz"));
 }
 
 TEST_F(GridTest, ADecimalPointTypedIntoANumberBecomesAComma)
@@ -472,7 +473,8 @@ TEST_F(GridTest, SortsByANamedColumnAndReportsASortThatFails)
     // A name the query does not know: the sort fails, says so, and the grid
     // keeps the rows and the order it had.
     grid->ApplySort({QStringLiteral("Estadox")});
-    EXPECT_EQ(ui.lastText(), QStringLiteral(" Erro executando ordenacao não é possível ordenar pelos campos  \r ESTADOX"));
+    EXPECT_EQ(ui.lastText(),
+              QStringLiteral(" Erro executando ordenacao não é possível ordenar pelos campos  \r ESTADOX"));
     EXPECT_EQ(ui.dialogs.back().dialog.kind, DialogKind::Error);
     EXPECT_TRUE(itens.Active());
     EXPECT_EQ(itens.SQL(), QStringLiteral("Select Coalesce(Situacao, 'nenhuma') As Estado, Nome From Itens"));
@@ -525,8 +527,9 @@ TEST_F(GridTest, EnteringADetailGridConfirmsOrCancelsTheMastersPendingRow)
         } else {
             EXPECT_EQ(ui.dialogs.size(), 1u);
         }
-        run(file, {QStringLiteral("UPDATE Grupos SET Grupo = 'Um' WHERE CodGrupo = 1"),
-                   QStringLiteral("DELETE FROM Grupos WHERE CodGrupo = 9")});
+        run(file,
+            {QStringLiteral("UPDATE Grupos SET Grupo = 'Um' WHERE CodGrupo = 1"),
+             QStringLiteral("DELETE FROM Grupos WHERE CodGrupo = 9")});
         grupos.Refresh();
     }
     // Nothing pending: no question.

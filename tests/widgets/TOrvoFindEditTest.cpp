@@ -83,7 +83,10 @@ TEST_F(FindEditTest, AQueryIsReopenedOnTheRowsThatMatchWithTheTypedTextQuoted)
     };
     const Case cases[] = {
         {"2", false, true, "Select *From Itens Where Cod = :D1", {QStringLiteral("Ana")}},
-        {"i", false, true, "Select *From Itens Where Nome Like '*i*'",
+        {"i",
+         false,
+         true,
+         "Select *From Itens Where Nome Like '*i*'",
          {QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("Davi"), QStringLiteral("D'Ávila")}},
         {"D'Á", false, true, "Select *From Itens Where Nome Like '*D''Á*'", {QStringLiteral("D'Ávila")}},
         {"x' Or 'a'='a", false, true, "Select *From Itens Where Nome Like '*x'' Or ''a''=''a*'", {}},

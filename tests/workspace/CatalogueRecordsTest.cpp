@@ -1,8 +1,8 @@
 #include "WorkspaceFixture.h"
 
-#include "ui/Abort.h"
 #include "db/OrvoSql.h"
 #include "db/RecordHelpers.h"
+#include "ui/Abort.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,8 +26,8 @@ const QStringList kCatalogue = {
 };
 
 const QString kNoSize = QStringLiteral(" Não é possível continuar não foi definido o tamanho do Campo");
-const QString kNoRename = QStringLiteral(
-    " Não foi determinado o antigo e o novo campo\rDeve ser usado  \"AntigoCampo/NovoCampo\"");
+const QString kNoRename =
+    QStringLiteral(" Não foi determinado o antigo e o novo campo\rDeve ser usado  \"AntigoCampo/NovoCampo\"");
 
 } // namespace
 
@@ -51,10 +51,11 @@ TEST_F(WorkspaceTest, ANewAlterationTakesItsDefaults)
     field("Alteracao")->SetAsString(QStringLiteral("Email"));
     field("Tamanho")->SetAsInteger(60);
     d.Alteracoes.Post();
-    EXPECT_EQ(rows(catalogue, QStringLiteral("Select CodTabela, Alteracao, CodTipoDados, CodAcao, Tamanho, "
-                                             "Prioridade, Data, Alterado From Alteracoes Where Indice = 341")),
-              QStringList{QStringLiteral("7|Email|2|6|60|100|%1 00:00:00|0")
-                              .arg(QDate::currentDate().toString(Qt::ISODate))});
+    EXPECT_EQ(rows(catalogue,
+                   QStringLiteral("Select CodTabela, Alteracao, CodTipoDados, CodAcao, Tamanho, "
+                                  "Prioridade, Data, Alterado From Alteracoes Where Indice = 341")),
+              QStringList{
+                  QStringLiteral("7|Email|2|6|60|100|%1 00:00:00|0").arg(QDate::currentDate().toString(Qt::ISODate))});
 
     // The first alteration of a catalogue is number 1.
     run(catalogue, {QStringLiteral("Delete From Alteracoes")});
@@ -78,7 +79,7 @@ TEST_F(WorkspaceTest, PostingChecksSizeAndRenameAndForcesRequiredKeys)
         int action;
         const char *alteracao;
         bool key;
-        QString message; // empty: stored
+        QString message;    // empty: stored
         const char *stored; // Alteracao|Tamanho|Requerido as stored
     } cases[] = {
         {"new, sized type without size", 0, 2, QVariant(), 6, "Fone", false, kNoSize, nullptr},
@@ -107,8 +108,11 @@ TEST_F(WorkspaceTest, PostingChecksSizeAndRenameAndForcesRequiredKeys)
         }
         const db::TDataSetState state = d.Alteracoes.State();
         const int indice = d.Alteracoes.FieldByName(QStringLiteral("Indice"))->AsInteger();
-        const QString before = rows(catalogue, QStringLiteral("Select Alteracao, Tamanho, Requerido From Alteracoes "
-                                                              "Where Indice = %1").arg(indice)).join(QLatin1Char(';'));
+        const QString before = rows(catalogue,
+                                    QStringLiteral("Select Alteracao, Tamanho, Requerido From Alteracoes "
+                                                   "Where Indice = %1")
+                                        .arg(indice))
+                                   .join(QLatin1Char(';'));
         d.Alteracoes.FieldByName(QStringLiteral("Alteracao"))->SetAsString(QString::fromUtf8(c.alteracao));
         d.Alteracoes.FieldByName(QStringLiteral("CodTipoDados"))->SetAsInteger(c.type);
         d.Alteracoes.FieldByName(QStringLiteral("Tamanho"))->SetValue(c.size);
@@ -116,8 +120,8 @@ TEST_F(WorkspaceTest, PostingChecksSizeAndRenameAndForcesRequiredKeys)
         d.Alteracoes.FieldByName(QStringLiteral("ChavePrimaria"))->SetAsBoolean(c.key);
         d.Alteracoes.FieldByName(QStringLiteral("Requerido"))->SetAsBoolean(false);
 
-        const QString stored = QStringLiteral("Select Alteracao, Tamanho, Requerido From Alteracoes Where Indice = %1")
-                                   .arg(indice);
+        const QString stored =
+            QStringLiteral("Select Alteracao, Tamanho, Requerido From Alteracoes Where Indice = %1").arg(indice);
         if (c.message.isEmpty()) {
             EXPECT_NO_THROW(d.Alteracoes.Post()) << c.what;
             EXPECT_TRUE(ui.dialogs.empty()) << c.what;

@@ -51,8 +51,9 @@ TEST_F(WorkspaceTest, APackageWrittenByCompactIsReadBackWithThePassword)
         }
     }
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Pacote.upd"), QStringLiteral("Relatorios\\Vendas.rpt"),
-                                  QStringLiteral("Vazia\\."), QStringLiteral("bin\\Sistema.exe")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Pacote.upd"), QStringLiteral("Relatorios\\Vendas.rpt"),
+                           QStringLiteral("Vazia\\."), QStringLiteral("bin\\Sistema.exe")}));
     const QString out = env.path(QStringLiteral("lido"));
     QDir().mkpath(out);
     reader.SetExtractPath(out);

@@ -1,6 +1,6 @@
-#include "workspace/TD.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "workspace/TD.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "workspace/TOrvoTable.h"
-#include "ui/Abort.h"
 #include "db/CatalogueDatabase.h"
 #include "db/Database.h"
 #include "db/DbTestSupport.h"
+#include "ui/Abort.h"
 
 #include <memory>
 
@@ -71,7 +71,8 @@ TEST_F(TOrvoTableTest, NumbersNewRowsHighestPlusOne)
     EXPECT_EQ(table.FieldByName(QStringLiteral("CodTabela"))->Value(), QVariant(8));
     table.FieldByName(QStringLiteral("Tabela"))->SetAsString(QStringLiteral("Notas"));
     table.Post();
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("1=Clientes"), QStringLiteral("7=Produtos"), QStringLiteral("8=Notas")}));
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("1=Clientes"), QStringLiteral("7=Produtos"), QStringLiteral("8=Notas")}));
 
     // Without a code field nothing is numbered and no query runs.
     table.SetCodField(QString());
@@ -106,13 +107,14 @@ TEST_F(TOrvoTableTest, WithoutItsCodeQueryANewRowIsRefused)
 
 TEST_F(TOrvoTableTest, WithoutEditAfterInsertAPostedRowCanOnlyBeDeleted)
 {
-    run(file, {QStringLiteral("Insert Into Tabelas Values (1, 'Clientes')"),
+    run(file,
+        {QStringLiteral("Insert Into Tabelas Values (1, 'Clientes')"),
          QStringLiteral("Insert Into Tabelas Values (2, 'Produtos')")});
     table.SetEditAfterInsert(false);
     table.Open();
 
-    const QString question = QStringLiteral(
-        " Não é possível editar este item você deve primeiro exclui-lo \r Deseja exclui-lo agora ???");
+    const QString question =
+        QStringLiteral(" Não é possível editar este item você deve primeiro exclui-lo \r Deseja exclui-lo agora ???");
     struct Case {
         Answer answer;
         QStringList rowsAfter;

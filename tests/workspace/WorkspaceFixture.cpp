@@ -4,7 +4,9 @@
 
 namespace orvo::test {
 
-WorkspaceTest::WorkspaceTest() : data(std::make_unique<TD>()) {}
+WorkspaceTest::WorkspaceTest() : data(std::make_unique<TD>())
+{
+}
 
 WorkspaceTest::~WorkspaceTest()
 {

@@ -1,7 +1,7 @@
 #include "WorkspaceFixture.h"
 
-#include "ui/Abort.h"
 #include "dialect/EngineError.h"
+#include "ui/Abort.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +30,8 @@ TEST_F(WorkspaceTest, OpensTheCatalogueAndTheTargetTheScriptNames)
     EXPECT_TRUE(d.BaseAlteracoes.Connected());
     EXPECT_EQ(d.BaseAlteracoes.AliasName(), QStringLiteral("Empresa"));
     EXPECT_EQ(d.BaseAlteracoes.FileName(), QFileInfo(target).absoluteFilePath());
-    EXPECT_EQ(d.BaseAlteracoes.Params(), (QStringList{QStringLiteral("Username=\"\""), QStringLiteral("Password=\"\"")}));
+    EXPECT_EQ(d.BaseAlteracoes.Params(),
+              (QStringList{QStringLiteral("Username=\"\""), QStringLiteral("Password=\"\"")}));
     EXPECT_FALSE(d.BaseAlteracoes.LoginPrompt());
     EXPECT_TRUE(d.Orvo_DataBase_Update.Connected());
     EXPECT_EQ(d.Orvo_DataBase_Update.AliasName(), QStringLiteral("Orvo_DataBase_Update"));
@@ -38,13 +39,14 @@ TEST_F(WorkspaceTest, OpensTheCatalogueAndTheTargetTheScriptNames)
 
     // Four target datasets reach the script's alias directly, two keep the
     // target database.
-    for (const db::TDBDataSet *dataSet : std::initializer_list<const db::TDBDataSet *>{
-             &d.AuxAlteracao, &d.ExecAlteracao, &d.RxFields, &d.RxTabelas})
+    for (const db::TDBDataSet *dataSet :
+         std::initializer_list<const db::TDBDataSet *>{&d.AuxAlteracao, &d.ExecAlteracao, &d.RxFields, &d.RxTabelas})
         EXPECT_EQ(dataSet->DatabaseName(), QStringLiteral("Empresa")) << dataSet->Name().toStdString();
     EXPECT_EQ(d.RxField2.DatabaseName(), QStringLiteral("BaseAlteracoes"));
     EXPECT_EQ(d.OrvoDataBaseUpdate.DatabaseName(), QStringLiteral("BaseAlteracoes"));
     d.RxTabelas.Open();
-    EXPECT_EQ(test::WorkspaceTest::column(d.RxTabelas, QStringLiteral("NAME")), QStringList{QStringLiteral("OrvoDataBaseUpdate")});
+    EXPECT_EQ(test::WorkspaceTest::column(d.RxTabelas, QStringLiteral("NAME")),
+              QStringList{QStringLiteral("OrvoDataBaseUpdate")});
 
     // The catalogue datasets are open, in their orders; the alterations are
     // those of the current table and follow it.
@@ -52,9 +54,11 @@ TEST_F(WorkspaceTest, OpensTheCatalogueAndTheTargetTheScriptNames)
     EXPECT_EQ(d.Acoes.IndexFieldNames(), QStringLiteral("Acao"));
     EXPECT_TRUE(d.Acoes.Active());
     EXPECT_EQ(d.Tabelas.IndexFieldNames(), QStringLiteral("Tabela"));
-    EXPECT_EQ(column(d.Tabelas, QStringLiteral("Tabela")), (QStringList{QStringLiteral("Clientes"), QStringLiteral("Produtos")}));
+    EXPECT_EQ(column(d.Tabelas, QStringLiteral("Tabela")),
+              (QStringList{QStringLiteral("Clientes"), QStringLiteral("Produtos")}));
     d.Tabelas.First();
-    EXPECT_EQ(column(d.Alteracoes, QStringLiteral("Alteracao")), (QStringList{QStringLiteral("Nome"), QStringLiteral("Cidade")}));
+    EXPECT_EQ(column(d.Alteracoes, QStringLiteral("Alteracao")),
+              (QStringList{QStringLiteral("Nome"), QStringLiteral("Cidade")}));
     d.Tabelas.Next();
     EXPECT_EQ(column(d.Alteracoes, QStringLiteral("Alteracao")), QStringList{QStringLiteral("Preco")});
     EXPECT_EQ(d.Alteracoes.FieldNames(),
@@ -75,7 +79,8 @@ TEST_F(WorkspaceTest, ACatalogueNamedFromWindowsIsFound)
 {
     const QString file = makeCatalogue(QStringLiteral("Base/Orvo.mdb"));
     makeTarget(QStringLiteral("empresa.db"), QStringLiteral("Empresa"));
-    data->OpenWorkspace(makeScript(QStringLiteral("s.upd"), QStringLiteral("Empresa"), QStringLiteral("Base\\ORVO.MDB")));
+    data->OpenWorkspace(
+        makeScript(QStringLiteral("s.upd"), QStringLiteral("Empresa"), QStringLiteral("Base\\ORVO.MDB")));
     EXPECT_EQ(data->Orvo_DataBase_Update.FileName(), QFileInfo(file).absoluteFilePath());
     EXPECT_TRUE(data->Alteracoes.Active());
 }
@@ -101,16 +106,27 @@ TEST_F(WorkspaceTest, FailuresLeaveTheWorkspaceClosed)
     } cases[] = {
         {"no script", env.path(QStringLiteral("nenhum.upd")), Silent, {}},
         {"no AliasName", makeScript(QStringLiteral("a.upd"), QString(), QStringLiteral("Outro.mdb")), Silent, {}},
-        {"empty AliasName", makeScript(QStringLiteral("b.upd"), QStringLiteral(""), QStringLiteral("Outro.mdb")), Silent, {}},
-        {"no DataBaseUpdate", makeScript(QStringLiteral("c.upd"), QStringLiteral("Empresa"), QString()), Refused, scripts},
-        {"missing catalogue", makeScript(QStringLiteral("d.upd"), QStringLiteral("Empresa"), QStringLiteral("Falta.mdb")),
-         Refused, scripts + QStringLiteral("Falta.mdb")},
-        {"unknown alias", makeScript(QStringLiteral("e.upd"), QStringLiteral("Nenhum"), QStringLiteral("Outro.mdb")),
-         EngineFailure, {}},
-        {"alias on a missing file", makeScript(QStringLiteral("f.upd"), QStringLiteral("Perdido"), QStringLiteral("Outro.mdb")),
-         EngineFailure, {}},
+        {"empty AliasName",
+         makeScript(QStringLiteral("b.upd"), QStringLiteral(""), QStringLiteral("Outro.mdb")),
+         Silent,
+         {}},
+        {"no DataBaseUpdate", makeScript(QStringLiteral("c.upd"), QStringLiteral("Empresa"), QString()), Refused,
+         scripts},
+        {"missing catalogue",
+         makeScript(QStringLiteral("d.upd"), QStringLiteral("Empresa"), QStringLiteral("Falta.mdb")), Refused,
+         scripts + QStringLiteral("Falta.mdb")},
+        {"unknown alias",
+         makeScript(QStringLiteral("e.upd"), QStringLiteral("Nenhum"), QStringLiteral("Outro.mdb")),
+         EngineFailure,
+         {}},
+        {"alias on a missing file",
+         makeScript(QStringLiteral("f.upd"), QStringLiteral("Perdido"), QStringLiteral("Outro.mdb")),
+         EngineFailure,
+         {}},
         {"file without the catalogue's tables",
-         makeScript(QStringLiteral("g.upd"), QStringLiteral("Empresa"), QStringLiteral("Vazio.mdb")), EngineFailure, {}},
+         makeScript(QStringLiteral("g.upd"), QStringLiteral("Empresa"), QStringLiteral("Vazio.mdb")),
+         EngineFailure,
+         {}},
     };
     openWorkspace();
     for (const Case &c : cases) {
@@ -170,7 +186,8 @@ TEST_F(WorkspaceTest, ADatabaseScriptOpensItsWorkspaceBeforeTheRun)
     openWorkspace();
     data->CloseWorkspace();
 
-    data->DispatchFile(env.writeFile(QStringLiteral("base.dbu"), "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n"));
+    data->DispatchFile(
+        env.writeFile(QStringLiteral("base.dbu"), "[Information]\r\nAliasName=Empresa\r\nDataBaseUpdate=Orvo.mdb\r\n"));
     EXPECT_EQ(windows.calls, QStringList{QStringLiteral("alteration")});
     EXPECT_TRUE(data->Alteracoes.Active());
     EXPECT_TRUE(data->BaseAlteracoes.Connected());

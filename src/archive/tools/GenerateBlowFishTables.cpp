@@ -18,7 +18,8 @@ int main()
                 "namespace orvo {\n\n"
                 "const std::uint32_t kBlowFishPiWords[kBlowFishPiWordCount] = {\n");
     for (std::size_t i = 0; i < count; ++i)
-        std::printf("%s0x%08X,%s", i % 6 == 0 ? "    " : " ", unsigned(words[i]), i % 6 == 5 || i + 1 == count ? "\n" : "");
+        std::printf("%s0x%08X,%s", i % 6 == 0 ? "    " : " ", unsigned(words[i]),
+                    i % 6 == 5 || i + 1 == count ? "\n" : "");
     std::printf("};\n\n} // namespace orvo\n");
     return 0;
 }

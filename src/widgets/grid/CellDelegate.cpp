@@ -46,16 +46,20 @@ QVariant dateOfTyped(const QString &text)
 
 } // namespace
 
-TOrvoDBGrid::CellDelegate::CellDelegate(TOrvoDBGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+TOrvoDBGrid::CellDelegate::CellDelegate(TOrvoDBGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid)
+{
+}
 
-void TOrvoDBGrid::CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TOrvoDBGrid::CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
 {
     painter->save();
     m_grid.DrawCell(*painter, option.rect, index);
     painter->restore();
 }
 
-QWidget *TOrvoDBGrid::CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *TOrvoDBGrid::CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                                 const QModelIndex &index) const
 {
     TColumn *column = m_grid.ColumnAt(index.column());
     db::TField *field = column ? column->Field() : nullptr;
@@ -89,7 +93,8 @@ QWidget *TOrvoDBGrid::CellDelegate::createEditor(QWidget *parent, const QStyleOp
             button->setText(QStringLiteral("..."));
             button->setToolTip(QStringLiteral("..."));
             TOrvoDBGrid *grid = &m_grid;
-            QObject::connect(button, &QAction::triggered, grid, [grid] { guarded([grid] { grid->EditButtonClick(); }); });
+            QObject::connect(button, &QAction::triggered, grid,
+                             [grid] { guarded([grid] { grid->EditButtonClick(); }); });
         }
         editor = line;
     }
@@ -157,7 +162,8 @@ void TOrvoDBGrid::CellDelegate::setModelData(QWidget *editor, QAbstractItemModel
     model->setData(index, value, Qt::EditRole);
 }
 
-void TOrvoDBGrid::CellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+void TOrvoDBGrid::CellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                                     const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
 }
@@ -184,8 +190,9 @@ bool TOrvoDBGrid::CellDelegate::eventFilter(QObject *object, QEvent *event)
             m_grid.m_cellRefused = false;
             Q_EMIT commitData(editor);
             if (!m_grid.m_cellRefused)
-                Q_EMIT closeEditor(editor, key->key() == Qt::Key_Backtab ? QAbstractItemDelegate::EditPreviousItem
-                                                                         : QAbstractItemDelegate::EditNextItem);
+                Q_EMIT closeEditor(editor,
+                                   key->key() == Qt::Key_Backtab ? QAbstractItemDelegate::EditPreviousItem
+                                                                 : QAbstractItemDelegate::EditNextItem);
             return true;
         }
     }

@@ -8,8 +8,22 @@ namespace {
 
 // The 16 colours of the pictures, as the classic display palette orders them.
 enum Colour {
-    Black, Maroon, Green, Olive, Navy, Purple, Teal, Silver,
-    Gray, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White,
+    Black,
+    Maroon,
+    Green,
+    Olive,
+    Navy,
+    Purple,
+    Teal,
+    Silver,
+    Gray,
+    Red,
+    Lime,
+    Yellow,
+    Blue,
+    Fuchsia,
+    Aqua,
+    White,
 };
 
 const QList<QRgb> &palette16()
@@ -42,13 +56,7 @@ void line(QImage &image, int x1, int y1, int x2, int y2, Colour colour)
 void tick(QImage &image, int x, int y, Colour colour)
 {
     static const char *const rows[] = {
-        "......#",
-        ".....##",
-        "#...###",
-        "##.###.",
-        "#####..",
-        ".###...",
-        "..#....",
+        "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
     };
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 7; ++c)
@@ -76,13 +84,13 @@ void drawCheck(QImage &image, int style, int variant, int ox, int oy)
         if (checked)
             tick(image, ox + 3, oy + 2, mark);
         break;
-    default: // a sunken box with a bold tick
-        line(image, ox + 1, oy, ox + 12, oy + 11, White);       // outer light edge (bottom, right)
-        line(image, ox + 1, oy, ox + 11, oy, Gray);             // outer shadow, top
-        line(image, ox + 1, oy, ox + 1, oy + 10, Gray);         // outer shadow, left
-        line(image, ox + 2, oy + 1, ox + 11, oy + 10, Silver);  // inner light edge (bottom, right)
-        line(image, ox + 2, oy + 1, ox + 10, oy + 1, Black);    // inner shadow, top
-        line(image, ox + 2, oy + 1, ox + 2, oy + 9, Black);     // inner shadow, left
+    default:                                                   // a sunken box with a bold tick
+        line(image, ox + 1, oy, ox + 12, oy + 11, White);      // outer light edge (bottom, right)
+        line(image, ox + 1, oy, ox + 11, oy, Gray);            // outer shadow, top
+        line(image, ox + 1, oy, ox + 1, oy + 10, Gray);        // outer shadow, left
+        line(image, ox + 2, oy + 1, ox + 11, oy + 10, Silver); // inner light edge (bottom, right)
+        line(image, ox + 2, oy + 1, ox + 10, oy + 1, Black);   // inner shadow, top
+        line(image, ox + 2, oy + 1, ox + 2, oy + 9, Black);    // inner shadow, left
         line(image, ox + 3, oy + 2, ox + 10, oy + 9, (disabled || greyed) ? Silver : White);
         if (checked)
             tick(image, ox + 3, oy + 2, mark);

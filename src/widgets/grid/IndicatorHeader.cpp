@@ -38,8 +38,8 @@ void TOrvoDBGrid::IndicatorHeader::paintSection(QPainter *painter, const QRect &
             painter->drawLine(c.x() - 3, c.y() + 2, c.x() + 3, c.y() - 2);
             break;
         default: // an arrow pointing at the row
-            painter->drawPolygon(QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()),
-                                           QPoint(c.x() - 2, c.y() + 4)}));
+            painter->drawPolygon(
+                QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
             break;
         }
     }

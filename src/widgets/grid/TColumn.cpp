@@ -7,7 +7,9 @@
 
 namespace orvo {
 
-TColumn::TColumn(TOrvoDBGrid &grid, const QString &fieldName) : m_grid(grid), m_fieldName(fieldName) {}
+TColumn::TColumn(TOrvoDBGrid &grid, const QString &fieldName) : m_grid(grid), m_fieldName(fieldName)
+{
+}
 
 void TColumn::SetFieldName(const QString &name)
 {

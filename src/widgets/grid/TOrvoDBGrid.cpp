@@ -288,8 +288,7 @@ int TOrvoDBGrid::gridRowOf(int row) const
 
 bool TOrvoDBGrid::isLogicalField(const db::TField *field) const
 {
-    return field
-        && (field->DataType() == db::ftBoolean || (m_smallIntBool && field->DataType() == db::ftSmallint));
+    return field && (field->DataType() == db::ftBoolean || (m_smallIntBool && field->DataType() == db::ftSmallint));
 }
 
 db::TQuery *TOrvoDBGrid::query() const
@@ -392,16 +391,36 @@ QString TOrvoDBGrid::qtInputMask(const QString &editMask)
             if (c != QLatin1Char('!'))
                 out += c;
             break;
-        case '\\': escaped = true; break;
-        case '0': out += QLatin1Char('9'); break; // a digit is required
-        case '9': out += QLatin1Char('0'); break; // a digit is allowed
-        case 'L': out += QLatin1Char('A'); break;
-        case 'l': out += QLatin1Char('a'); break;
-        case 'A': out += QLatin1Char('N'); break;
-        case 'a': out += QLatin1Char('n'); break;
-        case 'C': out += QLatin1Char('X'); break;
-        case 'c': out += QLatin1Char('x'); break;
-        case '#': out += QLatin1Char('#'); break;
+        case '\\':
+            escaped = true;
+            break;
+        case '0':
+            out += QLatin1Char('9');
+            break; // a digit is required
+        case '9':
+            out += QLatin1Char('0');
+            break; // a digit is allowed
+        case 'L':
+            out += QLatin1Char('A');
+            break;
+        case 'l':
+            out += QLatin1Char('a');
+            break;
+        case 'A':
+            out += QLatin1Char('N');
+            break;
+        case 'a':
+            out += QLatin1Char('n');
+            break;
+        case 'C':
+            out += QLatin1Char('X');
+            break;
+        case 'c':
+            out += QLatin1Char('x');
+            break;
+        case '#':
+            out += QLatin1Char('#');
+            break;
         default:
             // Characters that are special to Qt masks stay literal.
             if (QStringLiteral("ANXaxn9D0dHhBb#[]{}").contains(c))

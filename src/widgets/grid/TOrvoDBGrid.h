@@ -36,7 +36,6 @@ enum TDBGridOption : unsigned {
 };
 using TDBGridOptions = unsigned;
 
-
 // The program's data grid: a table view over a data source with alternating
 // row colours (the first row on screen in MultiColor1 and MultiColorFont),
 // check images for logical fields, a highlighted current cell, sorting by a

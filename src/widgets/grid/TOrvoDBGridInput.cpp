@@ -26,8 +26,9 @@ void TOrvoDBGrid::DoEnter()
     Dialog question;
     question.kind = DialogKind::Confirmation;
     question.caption = captions::Confirmation;
-    question.text = master->State() == db::dsInsert ? QStringLiteral("Deseja confirmar a inserção do novo dado ???")
-                                                    : QStringLiteral("Deseja confirmar as alterações nos dados atuais ???");
+    question.text = master->State() == db::dsInsert
+        ? QStringLiteral("Deseja confirmar a inserção do novo dado ???")
+        : QStringLiteral("Deseja confirmar as alterações nos dados atuais ???");
     question.buttons = {{Answer::Yes, captions::Yes}, {Answer::Cancel, captions::Cancel}};
     question.closeAnswer = Answer::Cancel;
     if (ui().ask(question) == Answer::Yes) {

@@ -30,10 +30,10 @@ void TOrvoDBGrid::DrawCell(QPainter &p, const QRect &rect, const QModelIndex &in
             p.setPen(palette().color(QPalette::Text));
             p.drawRect(rect.adjusted(0, 0, -1, -1));
             const QImage strip = gridBitmap(QStringLiteral("CHECK_IMAGES"));
-            const QImage image = withTransparentAs(strip.copy(IsTrueValue(text) ? kCheckCellWidth : 0,
-                                                              int(m_typeCheck) * kCheckCellHeight,
-                                                              kCheckImageWidth, kCheckImageHeight),
-                                                   Color());
+            const QImage image =
+                withTransparentAs(strip.copy(IsTrueValue(text) ? kCheckCellWidth : 0,
+                                             int(m_typeCheck) * kCheckCellHeight, kCheckImageWidth, kCheckImageHeight),
+                                  Color());
             p.drawImage(QPoint(rect.x() + (rect.width() - kCheckImageWidth) / 2,
                                rect.y() + (rect.height() - kCheckImageHeight) / 2),
                         image);
@@ -44,8 +44,9 @@ void TOrvoDBGrid::DrawCell(QPainter &p, const QRect &rect, const QModelIndex &in
             const QString text = m_model->data(index, Qt::DisplayRole).toString();
             const Qt::Alignment align = column->Alignment();
             const QRect area(rect.x() + 2, rect.y() + 2, rect.width() - 5, rect.height() - 2);
-            const Qt::Alignment horizontal =
-                (align & Qt::AlignRight) ? Qt::AlignRight : (align & Qt::AlignHCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
+            const Qt::Alignment horizontal = (align & Qt::AlignRight) ? Qt::AlignRight
+                : (align & Qt::AlignHCenter)                          ? Qt::AlignHCenter
+                                                                      : Qt::AlignLeft;
             p.drawText(area, horizontal | Qt::AlignTop | Qt::TextSingleLine, text);
             p.setClipping(false);
         }

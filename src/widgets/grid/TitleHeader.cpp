@@ -33,9 +33,8 @@ void TOrvoDBGrid::TitleHeader::paintSection(QPainter *painter, const QRect &rect
     }
     const int direction = m_grid.SortDirection();
     if ((direction == 0 || direction == 1) && m_grid.SortColumns().contains(logicalIndex + 1)) {
-        const QImage arrow =
-            withTransparentAs(gridBitmap(direction == 0 ? QStringLiteral("PosUP") : QStringLiteral("PosDown")),
-                              QColor());
+        const QImage arrow = withTransparentAs(
+            gridBitmap(direction == 0 ? QStringLiteral("PosUP") : QStringLiteral("PosDown")), QColor());
         painter->setClipping(false);
         painter->drawImage(QPoint(rect.x() + rect.width() - 12, 2), arrow);
     }

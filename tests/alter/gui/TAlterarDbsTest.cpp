@@ -12,12 +12,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -59,7 +59,9 @@ protected:
         indices = makeCatalogue({QStringLiteral("Clientes")},
                                 {{.alteracao = "Antiga", .tamanho = 10, .prioridade = 1, .data = "2024-05-01T00:00:00"},
                                  {.alteracao = "Email", .tamanho = 60, .indexado = true, .prioridade = 2},
-                                 {.alteracao = "Fantasma", .codAcao = 11, .prioridade = 3,
+                                 {.alteracao = "Fantasma",
+                                  .codAcao = 11,
+                                  .prioridade = 3,
                                   .script = "-- índice sobre um campo que não existe"}});
         target = makeTarget(QStringLiteral("empresa.db"),
                             QStringList{QStringLiteral("Create Table Clientes (Cod  Long)"),
@@ -147,8 +149,9 @@ TEST_F(Window, RunThenFilterChangeTheDayAndCancel)
         env.writeFile(QStringLiteral("emp.inf"), "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n"));
     QTest::mouseClick(window->Bexec, Qt::LeftButton);
     EXPECT_EQ(window->lEmpresa->text(), QStringLiteral("Atualizando empresa LOJA1"));
-    EXPECT_EQ(turns.texts(), QStringList({"A atualização terminou com falhas: 1 alteração falhou em 1 empresa. Veja os "
-                                          "erros de cada alteração."}));
+    EXPECT_EQ(turns.texts(),
+              QStringList({"A atualização terminou com falhas: 1 alteração falhou em 1 empresa. Veja os "
+                           "erros de cada alteração."}));
     EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
     data->Alteracoes.Last();
     EXPECT_EQ(window->MemoErros->toPlainText(),
@@ -175,8 +178,9 @@ TEST_F(Window, RunThenFilterChangeTheDayAndCancel)
     // Cancelar clears the flags and keeps what the rows say.
     QTest::mouseClick(window->BCance, Qt::LeftButton);
     EXPECT_EQ(rows(catalogue, QStringLiteral("Select Alteracao, Alterado, Sql From Alteracoes Order By Indice")),
-              QStringList({"Antiga|0|antes", "Email|0|ALTER TABLE Clientes ADD COLUMN Email  Text(60)\r"
-                                             "CREATE INDEX Email ON Clientes(Email)\r",
+              QStringList({"Antiga|0|antes",
+                           "Email|0|ALTER TABLE Clientes ADD COLUMN Email  Text(60)\r"
+                           "CREATE INDEX Email ON Clientes(Email)\r",
                            "Fantasma|0|CREATE INDEX Fantasma ON Clientes(Fantasma)\r"}));
     // Activated again, the window takes the day from the log again.
     window->FormActivate();
@@ -189,7 +193,8 @@ TEST_F(Window, ClosingAndButtonsWaitForTheRun)
     open();
     const QString b = makeTarget(QStringLiteral("b.db"), {QStringLiteral("Create Table Clientes (Cod  Long)")});
     data->CompanyList = std::make_unique<IniFile>(env.writeFile(
-        QStringLiteral("emp.inf"), "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n[Loja2]\r\nDataBaseDir=" + b.toUtf8() + "\r\n"));
+        QStringLiteral("emp.inf"),
+        "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n[Loja2]\r\nDataBaseDir=" + b.toUtf8() + "\r\n"));
     QStringList seen;
     int turnsTaken = 0;
     turns.onTurn = [&] {
@@ -213,8 +218,9 @@ TEST_F(Window, ClosingAndButtonsWaitForTheRun)
     EXPECT_EQ(rows(b, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")), QStringList({"1"}));
     EXPECT_EQ(rows(target, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")), QStringList({"2"}));
     // Fantasma failed in both.
-    EXPECT_EQ(turns.texts(), QStringList({"A atualização terminou com falhas: 2 alterações falharam em 2 empresas. Veja "
-                                          "os erros de cada alteração."}));
+    EXPECT_EQ(turns.texts(),
+              QStringList({"A atualização terminou com falhas: 2 alterações falharam em 2 empresas. Veja "
+                           "os erros de cada alteração."}));
     // Still there until the run has returned; then it closes.
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->closeDeferred() || window->isVisible());

@@ -6,13 +6,13 @@
 #include "InstallFixture.h"
 
 #include "alter/AlterationRun.h"
-#include "platform/IniFile.h"
 #include "db/CatalogueDatabase.h"
 #include "db/OrvoAliasEditor.h"
 #include "dialect/AccessDialect.h"
 #include "dialect/SqliteFile.h"
 #include "package/PackageBuilder.h"
 #include "package/PackageInstaller.h"
+#include "platform/IniFile.h"
 #include "support/SqliteRows.h"
 
 #include <QDir>
@@ -63,11 +63,19 @@ TEST_F(InstallEndToEnd, PackageBuiltInstalledAndEveryCompanyAltered)
     const QString script = write(house + "/Vesk.upd",
                                  "[Information]\r\nCompatedFileName=Vesk_2024_11\r\nAliasName=Vesk\r\n"
                                  "DataBaseUpdate=Vesk.dbu\r\nAplicativo=Vesk\r\n"
-                                 "[" + (house + "/App/Vesk.exe").toUtf8() + "]\r\nReplicar=N\r\n"
-                                 "[" + catalogue.toUtf8() + "]\r\nReplicar=N\r\n"
-                                 "[" + (house + "/vendas.orvor").toUtf8() + "]\r\nReplicar=N\r\n"
-                                 "[" + (house + "/App/Base/Leia-me.txt").toUtf8() + "]\r\nReplicar=S\r\n"
-                                 "[" + (house + "/App/Lib/libvesk.so").toUtf8() + "]\r\nDllDir=S\r\n");
+                                 "[" + (house + "/App/Vesk.exe").toUtf8()
+                                     + "]\r\nReplicar=N\r\n"
+                                       "["
+                                     + catalogue.toUtf8()
+                                     + "]\r\nReplicar=N\r\n"
+                                       "["
+                                     + (house + "/vendas.orvor").toUtf8()
+                                     + "]\r\nReplicar=N\r\n"
+                                       "["
+                                     + (house + "/App/Base/Leia-me.txt").toUtf8()
+                                     + "]\r\nReplicar=S\r\n"
+                                       "["
+                                     + (house + "/App/Lib/libvesk.so").toUtf8() + "]\r\nDllDir=S\r\n");
     data->ScriptFileName = script;
     data->PackageName = "Vesk_2024_11";
     PackageBuilder builder(*data);
@@ -83,8 +91,9 @@ TEST_F(InstallEndToEnd, PackageBuiltInstalledAndEveryCompanyAltered)
     companies.WriteString("FILIAL", "DataBaseDir", site("Base2/empresa2.db"));
     for (const QString &db : {site("Base/empresa1.db"), site("Base2/empresa2.db")}) {
         db::createTargetDatabase(db);
-        exec(db, {"Create Table Clientes (Cod  Long Not Null, Nome  Text(40))",
-                  "Insert Into Clientes Values (1, 'Ana')", "Insert Into Clientes Values (2, 'Bia')"});
+        exec(db,
+             {"Create Table Clientes (Cod  Long Not Null, Nome  Text(40))", "Insert Into Clientes Values (1, 'Ana')",
+              "Insert Into Clientes Values (2, 'Bia')"});
     }
     exec(site("Base/empresa1.db"), {"ALTER TABLE Clientes ADD COLUMN Obsoleto  Text(10)"});
     SetAliasPath("Vesk", site("Base/empresa1.db"), MsAccess);
@@ -125,7 +134,8 @@ TEST_F(InstallEndToEnd, PackageBuiltInstalledAndEveryCompanyAltered)
     }
     // The catalogue rows hold the second company's results.
     const QStringList outcome =
-        sqliteRows(scriptsFolder() + "/Vesk.dbu", "Select Alteracao, Alterado, coalesce(Erro, '') <> '' From Alteracoes Order By Indice");
+        sqliteRows(scriptsFolder() + "/Vesk.dbu",
+                   "Select Alteracao, Alterado, coalesce(Erro, '') <> '' From Alteracoes Order By Indice");
     EXPECT_EQ(outcome, QStringList({"Email|1|0", "Nome|1|0", "Obsoleto|0|1"}));
     // The drop failed in one company: a warning, not the message of success.
     EXPECT_EQ(displayText(dialogs.lastText()),

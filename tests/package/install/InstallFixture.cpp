@@ -73,14 +73,15 @@ QString InstallTest::updatePackage(const QString &name, const QList<PackItem> &i
 {
     m_stage = env.root() + QStringLiteral("/stage%1").arg(++m_packages);
     QStringList files;
-    QByteArray script = "[Information]\r\nCompatedFileName=Pacote\r\nAplicativo=" + options.aplicativo.toUtf8() + "\r\n";
+    QByteArray script =
+        "[Information]\r\nCompatedFileName=Pacote\r\nAplicativo=" + options.aplicativo.toUtf8() + "\r\n";
     if (!options.aliasName.isEmpty())
         script += "AliasName=" + options.aliasName.toUtf8() + "\r\n";
     if (!options.dataBaseUpdate.isEmpty())
         script += "DataBaseUpdate=" + options.dataBaseUpdate.toUtf8() + "\r\n";
     for (const PackItem &item : items) {
-        script += "[" + item.path.toUtf8() + "]\r\nReplicar=" + item.replicar.toUtf8() + "\r\nTmpDataBase=\r\nDllDir="
-            + item.dllDir.toUtf8() + "\r\n";
+        script += "[" + item.path.toUtf8() + "]\r\nReplicar=" + item.replicar.toUtf8()
+            + "\r\nTmpDataBase=\r\nDllDir=" + item.dllDir.toUtf8() + "\r\n";
         if (item.bytes)
             files << stage(ExtractFileName(item.path), *item.bytes);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "workspace/TD.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "workspace/TD.h"
 
 #include <QByteArray>
 #include <QList>

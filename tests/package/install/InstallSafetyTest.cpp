@@ -6,8 +6,8 @@
 
 #include "InstallFixture.h"
 
-#include "ui/Abort.h"
 #include "package/PackageInstaller.h"
+#include "ui/Abort.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,14 +76,22 @@ TEST_F(InstallSafetyTest, NamesForTheInstallersFoldersMustBeBareNames)
         QString named;
     };
     const QList<Case> cases = {
-        {"catalogue up the tree", {{.path = "C:\\Vesk\\App\\Vesk.exe"}},
-         {.aliasName = "Vesk", .dataBaseUpdate = "../../somewhere/cat.db"}, "../../somewhere/cat.db"},
-        {"catalogue in a Windows folder", {{.path = "C:\\Vesk\\App\\Vesk.exe"}},
-         {.aliasName = "Vesk", .dataBaseUpdate = "..\\..\\somewhere\\cat.db"}, "..\\..\\somewhere\\cat.db"},
-        {"catalogue by an absolute path", {{.path = "C:\\Vesk\\App\\Vesk.exe"}},
-         {.aliasName = "Vesk", .dataBaseUpdate = outside}, outside},
+        {"catalogue up the tree",
+         {{.path = "C:\\Vesk\\App\\Vesk.exe"}},
+         {.aliasName = "Vesk", .dataBaseUpdate = "../../somewhere/cat.db"},
+         "../../somewhere/cat.db"},
+        {"catalogue in a Windows folder",
+         {{.path = "C:\\Vesk\\App\\Vesk.exe"}},
+         {.aliasName = "Vesk", .dataBaseUpdate = "..\\..\\somewhere\\cat.db"},
+         "..\\..\\somewhere\\cat.db"},
+        {"catalogue by an absolute path",
+         {{.path = "C:\\Vesk\\App\\Vesk.exe"}},
+         {.aliasName = "Vesk", .dataBaseUpdate = outside},
+         outside},
         {"an item named ..", {{.path = "C:\\Vesk\\App\\..", .bytes = std::nullopt}}, {}, "C:\\Vesk\\App\\.."},
-        {"an item to replicate from ..", {{.path = "C:\\Vesk\\..\\Leia.txt", .replicar = "S"}}, {},
+        {"an item to replicate from ..",
+         {{.path = "C:\\Vesk\\..\\Leia.txt", .replicar = "S"}},
+         {},
          "C:\\Vesk\\..\\Leia.txt"},
     };
     for (const Case &c : cases) {
@@ -117,8 +125,9 @@ TEST_F(InstallSafetyTest, CopiesLeftByAKilledInstallationAreRemovedByTheNext)
     const int fd = ::open(QFile::encodeName(running).constData(), O_RDONLY);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
 
-    install(updatePackage("p.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray("programa")},
-                                         {.path = "C:\\Vesk\\App\\Base\\Leia.txt", .replicar = "S"}}));
+    install(updatePackage("p.OrvoSUpd",
+                          {{.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray("programa")},
+                           {.path = "C:\\Vesk\\App\\Base\\Leia.txt", .replicar = "S"}}));
     ::close(fd);
 
     for (const QString &path : leftovers)

@@ -3,11 +3,11 @@
 
 #include "InstallFixture.h"
 
-#include "platform/IniFile.h"
 #include "db/CatalogueDatabase.h"
 #include "db/OrvoAliasEditor.h"
 #include "dialect/AccessDialect.h"
 #include "dialect/SqliteFile.h"
+#include "platform/IniFile.h"
 #include "support/OrvoCommand.h"
 
 #include <QFileInfo>
@@ -38,9 +38,10 @@ TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
     // completes, exit 3.
     const QString catalogue = env.root() + "/Vesk.dbu";
     db::createCatalogueDatabase(catalogue);
-    exec(catalogue, {"Insert Into Tabelas (CodTabela, Tabela) Values (1, 'Clientes')",
-                     "Insert Into Alteracoes (CodTabela, Alteracao, Data, CodTipoDados, CodAcao, Tamanho, Prioridade, "
-                     "Alterado) Values (1, 'Obsoleto', '2024-11-04T00:00:00', 2, 7, 0, 10, 0)"});
+    exec(catalogue,
+         {"Insert Into Tabelas (CodTabela, Tabela) Values (1, 'Clientes')",
+          "Insert Into Alteracoes (CodTabela, Alteracao, Data, CodTipoDados, CodAcao, Tamanho, Prioridade, "
+          "Alterado) Values (1, 'Obsoleto', '2024-11-04T00:00:00', 2, 7, 0, 10, 0)"});
     IniFile companies(site("Base/Conf/emp.inf"));
     for (const QString &company : {QString("MATRIZ"), QString("FILIAL")}) {
         const QString db = site(company == "MATRIZ" ? "Base/empresa.db" : "Base2/empresa.db");
@@ -49,8 +50,9 @@ TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
         companies.WriteString(company, "DataBaseDir", db);
     }
     SetAliasPath("Vesk", site("Base/empresa.db"), MsAccess);
-    run = runOrvo({"install", updatePackage("b.OrvoSUpd", {{.path = "C:\\Vesk\\Vesk.dbu", .bytes = readFile(catalogue)}},
-                                            {.aliasName = "Vesk", .dataBaseUpdate = "Vesk.dbu"})});
+    run = runOrvo({"install",
+                   updatePackage("b.OrvoSUpd", {{.path = "C:\\Vesk\\Vesk.dbu", .bytes = readFile(catalogue)}},
+                                 {.aliasName = "Vesk", .dataBaseUpdate = "Vesk.dbu"})});
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("company MATRIZ: " + site("Base/empresa.db"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("company FILIAL: " + site("Base2/empresa.db")));
@@ -92,8 +94,8 @@ TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
     // An encrypted report package asks for its password: with no terminal to
     // answer, the command says what was asked instead of ending in silence.
     const QString encrypted = writePackage(
-        "cifrado.orvor", {stage("DadosReport.txt", reportLines().join("\r\n").toUtf8() + "\r\n"),
-                          stage("vendas.rtm", "relatório")});
+        "cifrado.orvor",
+        {stage("DadosReport.txt", reportLines().join("\r\n").toUtf8() + "\r\n"), stage("vendas.rtm", "relatório")});
     run = runOrvo({"install-report", encrypted});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("(no terminal to answer)")) << run.err.toStdString();

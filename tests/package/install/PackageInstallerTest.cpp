@@ -5,11 +5,11 @@
 #include "InstallFixture.h"
 
 #include "archive/ArchiveTypes.h"
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
-#include "platform/IniFile.h"
 #include "package/CompactExtractFile.h"
 #include "package/PackageInstaller.h"
+#include "platform/IniFile.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,8 +142,9 @@ TEST_F(PackageInstallerTest, PlacesEachItemWhereItsExtensionAndFlagsSay)
 
 TEST_F(PackageInstallerTest, DatabaseScriptGoesToTheScriptsFolderAndStartsTheRun)
 {
-    install(updatePackage("pacote.OrvoSUpd", {{.path = "C:\\Vesk\\Vesk.dbu", .bytes = QByteArray("catalogo")},
-                                              {.path = "C:\\Vesk\\App\\Vesk.exe"}}));
+    install(updatePackage(
+        "pacote.OrvoSUpd",
+        {{.path = "C:\\Vesk\\Vesk.dbu", .bytes = QByteArray("catalogo")}, {.path = "C:\\Vesk\\App\\Vesk.exe"}}));
     EXPECT_EQ(readFile(scriptsFolder() + "/Vesk.dbu"), "catalogo");
     EXPECT_EQ(last.databaseScript, scriptsFolder() + "/Vesk.dbu");
     EXPECT_EQ(runs, 1);
@@ -154,19 +155,23 @@ TEST_F(PackageInstallerTest, APlacedProgramOrScriptIsAlsoCopiedWhereItsFlagsSay)
 {
     // Moved into place first, the file is copied from there: the company
     // folders and the library folder get it, and it stays where it went.
-    install(updatePackage("pacote.OrvoSUpd",
-                          {{.path = "C:\\Vesk\\App\\Base\\Vesk.exe", .replicar = "S", .bytes = QByteArray("programa")},
-                           {.path = "C:\\Vesk\\App\\Lib\\Ferramenta.exe", .dllDir = "S", .bytes = QByteArray("ferramenta")},
-                           {.path = "C:\\Vesk\\Base\\Vesk.dbu", .replicar = "S", .dllDir = "S",
-                            .bytes = QByteArray("catalogo")}}));
+    install(updatePackage(
+        "pacote.OrvoSUpd",
+        {{.path = "C:\\Vesk\\App\\Base\\Vesk.exe", .replicar = "S", .bytes = QByteArray("programa")},
+         {.path = "C:\\Vesk\\App\\Lib\\Ferramenta.exe", .dllDir = "S", .bytes = QByteArray("ferramenta")},
+         {.path = "C:\\Vesk\\Base\\Vesk.dbu", .replicar = "S", .dllDir = "S", .bytes = QByteArray("catalogo")}}));
     const struct {
         QString path;
         QByteArray bytes;
     } placed[] = {
-        {site("Vesk.exe"), "programa"},          {site("Base/Vesk.exe"), "programa"},
-        {site("Base2/Vesk.exe"), "programa"},    {site("Ferramenta.exe"), "ferramenta"},
-        {site("Lib/Ferramenta.exe"), "ferramenta"}, {scriptsFolder() + "/Vesk.dbu", "catalogo"},
-        {site("Base/Vesk.dbu"), "catalogo"},     {site("Base2/Vesk.dbu"), "catalogo"},
+        {site("Vesk.exe"), "programa"},
+        {site("Base/Vesk.exe"), "programa"},
+        {site("Base2/Vesk.exe"), "programa"},
+        {site("Ferramenta.exe"), "ferramenta"},
+        {site("Lib/Ferramenta.exe"), "ferramenta"},
+        {scriptsFolder() + "/Vesk.dbu", "catalogo"},
+        {site("Base/Vesk.dbu"), "catalogo"},
+        {site("Base2/Vesk.dbu"), "catalogo"},
         {site("Lib/Vesk.dbu"), "catalogo"},
     };
     for (const auto &p : placed)
@@ -236,8 +241,7 @@ TEST_F(PackageInstallerTest, FailuresEndTheInstallationWithTheirMessage)
          JoinValues({"Arquivo Dados.ver não encontrado no pacote", env.root() + "/packages/p.OrvoSUpd"})},
         {"no script", [&] { return updatePackage("p.OrvoSUpd", items, {.script = false}); },
          JoinValues({"Script de atualização (.upd) não encontrado no pacote", env.root() + "/packages/p.OrvoSUpd"})},
-        {"unsafe application name",
-         [&] { return updatePackage("p.OrvoSUpd", items, {.aplicativo = "../../Vesk"}); },
+        {"unsafe application name", [&] { return updatePackage("p.OrvoSUpd", items, {.aplicativo = "../../Vesk"}); },
          JoinValues({"Nome de aplicativo inválido no script (Aplicativo) ->", "../../Vesk"})},
         {"no configuration file",
          [&] {
@@ -254,11 +258,12 @@ TEST_F(PackageInstallerTest, FailuresEndTheInstallationWithTheirMessage)
         {"library folder not named",
          [&] {
              IniFile(site("Base/Conf/emp.inf")).DeleteKey("MATRIZ", "DllDir");
-             return updatePackage("p.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"},
-                                                 {.path = "C:\\Vesk\\App\\Vesk.exe"}});
+             return updatePackage(
+                 "p.OrvoSUpd",
+                 {{.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"}, {.path = "C:\\Vesk\\App\\Vesk.exe"}});
          },
-         JoinValues({"Operacao abortada\rDiretório de bibliotecas (DllDir) não informado em\r"
-                     + site("Base/Conf/emp.inf")})},
+         JoinValues(
+             {"Operacao abortada\rDiretório de bibliotecas (DllDir) não informado em\r" + site("Base/Conf/emp.inf")})},
         {"missing package", [&] { return env.root() + "/nao-existe.OrvoSUpd"; },
          JoinValues({"Arquivo não encontrado ->", env.root() + "/nao-existe.OrvoSUpd"})},
     };
@@ -290,8 +295,9 @@ TEST_F(PackageInstallerTest, FileInUseStopsTheInstallation)
     LockHolder holder(site("Vesk.exe"));
     ASSERT_TRUE(holder.locked());
 
-    EXPECT_THROW(install(updatePackage("p.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Vesk.exe"},
-                                                       {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"}})),
+    EXPECT_THROW(install(updatePackage(
+                     "p.OrvoSUpd",
+                     {{.path = "C:\\Vesk\\App\\Vesk.exe"}, {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"}})),
                  EAbort);
     EXPECT_EQ(dialogs.lastText(), fileInUseText(site("Vesk.exe")));
     EXPECT_EQ(readFile(site("Vesk.exe")), "em uso");
@@ -300,17 +306,19 @@ TEST_F(PackageInstallerTest, FileInUseStopsTheInstallation)
 
 TEST_F(PackageInstallerTest, NothingOfAnEarlierInstallationIsUsed)
 {
-    install(updatePackage("primeiro.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S",
-                                                 .bytes = QByteArray("antigo")}}));
+    install(
+        updatePackage("primeiro.OrvoSUpd",
+                      {{.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S", .bytes = QByteArray("antigo")}}));
     ASSERT_EQ(readFile(site("Base/Leia-me.txt")), "antigo");
     QFile::remove(site("Base/Leia-me.txt"));
 
     // A package whose script names a file it does not ship: the file of the
     // first package, still in A, is not copied in its place.
     dialogs.clear();
-    EXPECT_THROW(install(updatePackage("segundo.OrvoSUpd", {{.path = "C:\\Vesk\\App\\Base\\Leia-me.txt",
-                                                              .replicar = "S", .bytes = std::nullopt}})),
-                 EAbort);
+    EXPECT_THROW(
+        install(updatePackage("segundo.OrvoSUpd",
+                              {{.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S", .bytes = std::nullopt}})),
+        EAbort);
     EXPECT_EQ(dialogs.lastText(), fileInUseText(site("Base/Leia-me.txt")));
     EXPECT_FALSE(QFileInfo::exists(site("Base/Leia-me.txt")));
 

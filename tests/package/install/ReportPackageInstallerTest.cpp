@@ -4,10 +4,10 @@
 
 #include "InstallFixture.h"
 
+#include "package/ReportPackageInstaller.h"
+#include "platform/IniFile.h"
 #include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
-#include "platform/IniFile.h"
-#include "package/ReportPackageInstaller.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +55,8 @@ TEST_F(ReportInstallerTest, ReportFolderAndListByTheDescription)
         SCOPED_TRACE(c.folderLine);
         IniFile(site("Base/Conf/emp.inf")).WriteString("MATRIZ", "ReportDir", c.reportDir);
         QFile::remove(c.list);
-        const ReportInstallation r =
-            InstallReportPackage(*data, reportPackage(QStringLiteral("r%1.orvor").arg(++n), reportLines("0", c.folderLine)));
+        const ReportInstallation r = InstallReportPackage(
+            *data, reportPackage(QStringLiteral("r%1.orvor").arg(++n), reportLines("0", c.folderLine)));
         EXPECT_EQ(r.outcome, ReportInstallation::Installed);
         EXPECT_EQ(readFile(c.folder + "/vendas.rtm"), "relatório");
         EXPECT_EQ(r.reportList, c.list);
@@ -123,10 +123,12 @@ TEST_F(ReportInstallerTest, FailuresLeaveTheReportAndTheListAsTheyWere)
              IniFile(site("Base/Conf/emp.inf")).DeleteKey("MATRIZ", "DataDir");
              return reportPackage("d.orvor", reportLines());
          },
-         JoinValues({"Operacao abortada\rDiretório de dados (DataDir) não informado em\r" + site("Base/Conf/emp.inf")})},
+         JoinValues(
+             {"Operacao abortada\rDiretório de dados (DataDir) não informado em\r" + site("Base/Conf/emp.inf")})},
         {"report name with folders", [&] { return reportPackage("f.orvor", outside, "fora.rtm"); },
          JoinValues({"Nome de arquivo inválido ->", "..\\..\\fora.rtm"})},
-        {"report missing from the package", [&] { return reportPackage("m.orvor", reportLines(), "vendas.rtm", std::nullopt); },
+        {"report missing from the package",
+         [&] { return reportPackage("m.orvor", reportLines(), "vendas.rtm", std::nullopt); },
          JoinValues({"Arquivo", "vendas.rtm", "não encontrado no pacote", packages + "m.orvor"})},
         {"description missing from the package",
          [&] {

@@ -5,12 +5,12 @@
 
 #include "InstallFixture.h"
 
-#include "ui/Abort.h"
-#include "ui/CommonDialogs.h"
 #include "package/PackageInstaller.h"
 #include "signing/PackageSignature.h"
 #include "signing/PackageTrustCheck.h"
 #include "signing/TrustedKeys.h"
+#include "ui/Abort.h"
+#include "ui/CommonDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +35,8 @@ protected:
     // Trusts the public half of a key.
     void trust(const SecretKey &key)
     {
-        const QString file = env.writeFile(QStringLiteral("keys/%1.pub").arg(keyIdText(key.id)),
-                                           publicKeyText(key.publicKey()));
+        const QString file =
+            env.writeFile(QStringLiteral("keys/%1.pub").arg(keyIdText(key.id)), publicKeyText(key.publicKey()));
         TrustedKeys::trust(file);
     }
 

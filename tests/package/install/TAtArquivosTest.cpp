@@ -6,9 +6,9 @@
 #include "InstallFixture.h"
 
 #include "app/TMains.h"
-#include "ui/CommonDialogs.h"
-#include "platform/IniFile.h"
 #include "package/TAtArquivos.h"
+#include "platform/IniFile.h"
+#include "ui/CommonDialogs.h"
 #include "workspace/ProgramDataModule.h"
 
 #include <QAction>
@@ -49,13 +49,13 @@ protected:
 
 TEST_F(TAtArquivosTest, ShowsProgressAndStaysOpenWhileInstalling)
 {
-    const QString package = updatePackage(
-        "pacote.OrvoSUpd", {
-                               {.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray(300000, 'p')},
-                               {.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S"},
-                               {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"},
-                               {.path = "C:\\Vesk\\App\\Lib\\outra.dll"},
-                           });
+    const QString package = updatePackage("pacote.OrvoSUpd",
+                                          {
+                                              {.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray(300000, 'p')},
+                                              {.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S"},
+                                              {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"},
+                                              {.path = "C:\\Vesk\\App\\Lib\\outra.dll"},
+                                          });
     auto *window = new TAtArquivos;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(720, 120);
@@ -92,14 +92,14 @@ TEST_F(TAtArquivosTest, OpenedByTheDispatchInTheMainWindow)
     mains.resize(900, 500);
     mains.show();
     const QString report = reportPackage("vendas.orvor", reportLines());
-    const QString package = updatePackage(
-        "Vesk_2024_11.OrvoSUpd", {
-                                     {.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray(900000, 'p')},
-                                     {.path = "C:\\Vesk\\App\\vendas.orvor", .bytes = readFile(report)},
-                                     {.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S"},
-                                     {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"},
-                                     {.path = "C:\\Vesk\\App\\Lib\\outra.dll"},
-                                 });
+    const QString package = updatePackage("Vesk_2024_11.OrvoSUpd",
+                                          {
+                                              {.path = "C:\\Vesk\\App\\Vesk.exe", .bytes = QByteArray(900000, 'p')},
+                                              {.path = "C:\\Vesk\\App\\vendas.orvor", .bytes = readFile(report)},
+                                              {.path = "C:\\Vesk\\App\\Base\\Leia-me.txt", .replicar = "S"},
+                                              {.path = "C:\\Vesk\\App\\Lib\\libvesk.so", .dllDir = "S"},
+                                              {.path = "C:\\Vesk\\App\\Lib\\outra.dll"},
+                                          });
     watching.watchedStatus = "Atualizando arquivo Leia-me.txt";
     watching.onStatus = [&] {
         const QString folder = qEnvironmentVariable("ORVO_TEST_SHOTS");
