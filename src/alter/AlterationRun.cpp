@@ -207,6 +207,19 @@ void AlterationRun::listPending()
                 {m_startDate, false});
 }
 
+AlterationRun::Selecao AlterationRun::selecao() const
+{
+    return {m_startDate, m_onlyPending, m_repetir, DataInicialFixa};
+}
+
+void AlterationRun::usarSelecao(const Selecao &selecao)
+{
+    m_startDate = selecao.inicio;
+    m_onlyPending = selecao.somentePendentes;
+    m_repetir = selecao.repetir;
+    DataInicialFixa = selecao.dataFixa;
+}
+
 void AlterationRun::cancel()
 {
     OrvoSql(&m_d.Aux, QStringLiteral("Update Alteracoes Set Alterado = :d1"), {false});
@@ -303,6 +316,14 @@ void AlterationRun::run()
     SiteLock site(m_d.Dir.ApDir());
     RunGuard running(*this);
     m_resumo = ResumoAlteracao();
+    m_interrompida = false;
+    const auto interromper = [this] {
+        if (!m_interrompida && Interromper && Interromper()) {
+            m_interrompida = true;
+            setStatusText(QStringLiteral("Atualização interrompida"));
+        }
+        return m_interrompida;
+    };
     m_execucao = QDateTime::currentDateTime();
     m_execucao.setTime(QTime(m_execucao.time().hour(), m_execucao.time().minute(), m_execucao.time().second()));
     // The workspace the run started on. The message loop's turns let the
@@ -320,6 +341,8 @@ void AlterationRun::run()
                         .arg(m_d.CompanyList->FileName()));
     for (const QString &entrada : entradas) {
         ui().processEvents();
+        if (interromper())
+            return;
         if (!WorkspaceAberto() || m_d.BaseAlteracoes.AliasName() != alias
             || m_d.Orvo_DataBase_Update.FileName() != catalogo)
             throw Error(QStringLiteral("A atualização dos bancos de dados foi interrompida: o catálogo de alterações "
@@ -346,6 +369,8 @@ void AlterationRun::run()
             db::TQuery &lista = m_d.Alteracoes;
             lista.First();
             while (!lista.Eof()) {
+                if (interromper())
+                    return;
                 if (!campo(QStringLiteral("Alterado"))->AsBoolean()) {
                     lista.Edit();
                     campo(QStringLiteral("Sql"))->Clear();
@@ -374,7 +399,8 @@ void AlterationRun::run()
                     if (OnAlteracao)
                         OnAlteracao({entrada, campo(QStringLiteral("TabelaC"))->AsString(),
                                      campo(QStringLiteral("Alteracao"))->AsString(), codAcao,
-                                     campo(QStringLiteral("AcaoL"))->AsString(), alterado,
+                                     campo(QStringLiteral("AcaoL"))->AsString(),
+                                     campo(QStringLiteral("Indice"))->AsInteger(), alterado,
                                      campo(QStringLiteral("Erro"))->AsString()});
                 }
                 lista.Next();

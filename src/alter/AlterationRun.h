@@ -29,6 +29,7 @@ struct AlteracaoResultado {
     QString alteracao; // Alteracao
     int codAcao = 0;
     QString acao; // AcaoL (the action's name in the catalogue)
+    int indice = 0;
     bool alterado = false;
     QString erro; // Erro: lines ended by a carriage return
 };
@@ -126,6 +127,13 @@ public:
     std::function<void(const QString &empresa)> OnEmpresa;
     // An alteration has been run and its row posted.
     std::function<void(const AlteracaoResultado &)> OnAlteracao;
+    // Asked before each company and each alteration: true stops the run
+    // there, with what is done kept (each alteration is whole in its
+    // database and recorded in its history) and without the update log's
+    // row, so that the next run lists what was left.
+    std::function<bool()> Interromper;
+    // Whether the last run was stopped by Interromper.
+    bool Interrompida() const { return m_interrompida; }
 
     // -- Before a run ----------------------------------------------------------
     // Makes the run ready, as the window does when it is created: points the
@@ -138,6 +146,18 @@ public:
     // window does when it becomes active. Nothing while a run is in progress
     // (the run's list stays as it is) or without a workspace.
     void refresh();
+
+    // What selects the list: the start date, the filter, what failed before
+    // and the fixed date. A run on another thread's data module takes the
+    // window's before listPending.
+    struct Selecao {
+        QDateTime inicio;
+        bool somentePendentes = false;
+        QVariantList repetir;
+        std::optional<QDate> dataFixa;
+    };
+    Selecao selecao() const;
+    void usarSelecao(const Selecao &selecao);
 
     // -- The run ---------------------------------------------------------------
     // Runs the listed alterations not done yet, over every company of the
@@ -272,6 +292,7 @@ private:
     bool m_onlyPending = false;
     QString m_statusText;
     bool m_running = false;
+    bool m_interrompida = false;
     ResumoAlteracao m_resumo;
     QVariantList m_repetir;
     // When the run began (the history's DataExecucao).

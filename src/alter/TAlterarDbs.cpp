@@ -1,5 +1,6 @@
 #include "alter/TAlterarDbs.h"
 
+#include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
 #include "ui/GlyphCanvas.h"
 #include "widgets/TDBMemo.h"
@@ -117,29 +118,34 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     auto *left = new QVBoxLayout;
     left->setSpacing(4);
     auto *dateRow = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Alterações a partir de"), Panel1);
+    Label1 = new QLabel(QStringLiteral("Alterações a &partir de"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     D1 = new QDateEdit(Panel1);
     D1->setObjectName(QStringLiteral("D1"));
     D1->setCalendarPopup(true);
     D1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     D1->setMinimumDate(QDate(1899, 12, 30));
+    // An empty update log starts the list at the zero date: every
+    // alteration is listed, and the box says so.
+    D1->setSpecialValueText(QStringLiteral("todas as alterações"));
     D1->setDate(m_run.startDate().date());
+    Label1->setBuddy(D1);
     dateRow->addWidget(Label1);
     dateRow->addWidget(D1);
     dateRow->addStretch();
-    ChListAtualizados = new QCheckBox(QStringLiteral("Listar Somente não atualizados"), Panel1);
+    ChListAtualizados = new QCheckBox(QStringLiteral("&Listar Somente não atualizados"), Panel1);
     ChListAtualizados->setObjectName(QStringLiteral("ChListAtualizados"));
     lEmpresa = new QLabel(Panel1);
     lEmpresa->setObjectName(QStringLiteral("lEmpresa"));
     QFont bold = lEmpresa->font();
     bold.setBold(true);
     lEmpresa->setFont(bold);
-    LabelEmpresa = new QLabel(QStringLiteral("Empresa"), Panel1);
+    LabelEmpresa = new QLabel(QStringLiteral("E&mpresa"), Panel1);
     LabelEmpresa->setObjectName(QStringLiteral("LabelEmpresa"));
     CbEmpresa = new QComboBox(Panel1);
     CbEmpresa->setObjectName(QStringLiteral("CbEmpresa"));
     CbEmpresa->setMinimumWidth(160);
+    LabelEmpresa->setBuddy(CbEmpresa);
     dateRow->insertWidget(dateRow->count() - 1, LabelEmpresa);
     dateRow->insertWidget(dateRow->count() - 1, CbEmpresa);
     left->addLayout(dateRow);
@@ -147,8 +153,8 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     left->addWidget(ChListAtualizados, 0, Qt::AlignLeft);
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(2);
-    Bexec = speedButton(Panel1, "Bexec", QStringLiteral("Atualizar Dados"), runGlyph());
-    BCance = speedButton(Panel1, "BCance", QStringLiteral("Cancelar"), cancelGlyph());
+    Bexec = speedButton(Panel1, "Bexec", QStringLiteral("A&tualizar Dados"), runGlyph());
+    BCance = speedButton(Panel1, "BCance", QStringLiteral("Ca&ncelar"), cancelGlyph());
     buttons->addWidget(Bexec);
     buttons->addWidget(BCance);
     panel->addLayout(left);
@@ -219,7 +225,7 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     connect(CbEmpresa, &QComboBox::currentIndexChanged, this, guard([this](auto &&...) { MostrarHistorico(); }));
     if (D)
         connect(&D->DAlteracoes, &db::TDataSource::dataChanged, this, guard([this](auto &&...) {
-            if (!m_run.Running())
+            if (!m_run.Running() && !Working())
                 MostrarHistorico();
         }));
 
@@ -229,6 +235,10 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
 TAlterarDbs::~TAlterarDbs()
 {
     m_run.OnStateChanged = nullptr;
+    // A run still going (the program ends) stops at its next alteration.
+    disconnect(&m_work, nullptr, this, nullptr);
+    m_work.requestStop();
+    m_work.waitForEnd();
 }
 
 void TAlterarDbs::showState()
@@ -238,10 +248,16 @@ void TAlterarDbs::showState()
     if (D1->date() != date)
         D1->setDate(date.isValid() ? date : D1->minimumDate());
     m_showing = false;
-    lEmpresa->setText(m_run.statusText());
-    const bool idle = !m_run.Running();
-    for (QWidget *control : std::initializer_list<QWidget *>{Bexec, BCance, D1, ChListAtualizados})
+    // The status of the run on the worker, kept after it ended.
+    if (Working() && m_workStatus.isEmpty())
+        lEmpresa->setText(QStringLiteral("Atualizando o banco de dados…"));
+    else
+        lEmpresa->setText(m_workStatus.isEmpty() ? m_run.statusText() : m_workStatus);
+    const bool idle = !m_run.Running() && !Working();
+    for (QWidget *control : std::initializer_list<QWidget *>{Bexec, D1, ChListAtualizados})
         control->setEnabled(idle);
+    // During a run on the worker "Cancelar" stops it.
+    BCance->setEnabled(idle || (Working() && !m_work.stopRequested()));
     // The status line shows at once, not at the next company's turn.
     lEmpresa->repaint();
     if (idle && m_closeDeferred) {
@@ -258,6 +274,8 @@ void TAlterarDbs::FormCreate()
 
 void TAlterarDbs::FormActivate()
 {
+    if (Working())
+        return;
     m_run.refresh();
     ListarEmpresas();
 }
@@ -300,7 +318,7 @@ void TAlterarDbs::MostrarHistorico()
 
 void TAlterarDbs::FormClose(TCloseAction &Action)
 {
-    if (m_run.Running()) {
+    if (m_run.Running() || Working()) {
         // The run is still using the window: it closes when the run ends.
         m_closeDeferred = true;
         Action = caNone;
@@ -327,14 +345,91 @@ void TAlterarDbs::ChListAtualizadosClick()
 
 void TAlterarDbs::BexecClick(QObject *)
 {
-    m_run.run();
-    // The run may have been given the company list (the installer's).
-    if (!m_run.Running())
+    // One run at a time.
+    if (m_run.Running() || Working())
+        return;
+    // Nor during an installation or a build.
+    if (BackgroundWork::anyRunning()) {
+        ShowError({QStringLiteral("Aguarde o fim da atualização em andamento")});
+        return;
+    }
+    if (!m_run.WorkspaceAberto()) {
+        // Says that no workspace is open.
+        m_run.prepare();
+        return;
+    }
+    startRun();
+}
+
+void TAlterarDbs::startRun()
+{
+    const TD::WorkspaceNames names = D->workspaceNames();
+    const AlterationRun::Selecao selecao = m_run.selecao();
+    m_workStatus.clear();
+    connect(&m_work, &BackgroundWork::finished, this, &TAlterarDbs::runEnded, Qt::UniqueConnection);
+    m_work.start([this, names, selecao](BackgroundWork &work) {
+        // The run's own connections, made and closed on this thread.
+        TD own;
+        own.OpenWorkspace(names);
+        AlterationRun run(own);
+        run.usarSelecao(selecao);
+        run.ApontarListas();
+        run.listPending();
+        run.OnStateChanged = [&work, &run, this] {
+            work.post([this, text = run.statusText()] {
+                m_workStatus = text;
+                showState();
+            });
+        };
+        run.OnAlteracao = [&work, this](const AlteracaoResultado &feita) {
+            work.post([this, indice = feita.indice] { showDone(indice); });
+        };
+        run.Interromper = [&work] { return work.stopRequested(); };
+        run.run();
+    });
+    showState();
+}
+
+void TAlterarDbs::showDone(int indice)
+{
+    if (!D || !D->Alteracoes.Active())
+        return;
+    // The rows as the run posted them, on the window's own connection.
+    m_run.listPending();
+    D->Alteracoes.Locate(QStringLiteral("Indice"), {indice});
+}
+
+void TAlterarDbs::runEnded()
+{
+    if (m_work.stopRequested())
+        m_workStatus = QStringLiteral("Atualização interrompida");
+    if (D && m_run.WorkspaceAberto()) {
+        guarded([this] {
+            // A run over companies left the target's alias on the last
+            // company's database: the window's connection follows it, as
+            // the next run opens the alias again.
+            if (D->CompanyList) {
+                D->BaseAlteracoes.Close();
+                D->BaseAlteracoes.Open();
+                m_run.ApontarListas();
+            }
+            m_run.listPending();
+        });
         ListarEmpresas();
+    }
+    showState();
+    guarded([this] { m_work.rethrowError(); });
 }
 
 void TAlterarDbs::BCanceClick(QObject *)
 {
+    if (Working()) {
+        // Stops the run before its next alteration.
+        m_work.requestStop();
+        lEmpresa->setText(QStringLiteral("Interrompendo a atualização…"));
+        BCance->setEnabled(false);
+        return;
+    }
     if (m_run.Running() || !m_run.WorkspaceAberto())
         return;
     m_run.cancel();

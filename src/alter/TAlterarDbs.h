@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alter/AlterationRun.h"
+#include "ui/BackgroundWork.h"
 #include "ui/MdiChildForm.h"
 
 class QCheckBox;
@@ -25,11 +26,15 @@ class TOrvoDBGrid;
 // (BCanceClick). An MDI child, one at a time, freed when closed.
 //
 // The run is the core's (AlterationRun): the window binds its controls to
-// the run's state and its buttons to the run's steps. While a run is in
-// progress (it gives the message loop a turn before each company), the
-// buttons, the date and the filter are disabled, a second activation leaves
-// the list alone, and closing the window is deferred: it closes itself when
-// the run ends.
+// the run's state and its buttons to the run's steps. "Atualizar Dados" runs
+// it on a worker thread with a data module of its own (its own connections
+// to the same catalogue and target), so that the window repaints and answers
+// meanwhile: the status line follows the run, the grid is read again and
+// moves to each alteration as it is done, and "Cancelar" stops the run
+// before its next alteration. While a run is in progress "Atualizar Dados",
+// the date and the filter are disabled, a second run is refused, a second
+// activation leaves the list alone, and closing the window is deferred: it
+// closes itself when the run ends.
 //
 // "Empresa" chooses one company of the company list (or the open database
 // without one); the box "Na empresa" shows the current alteration's runs in
@@ -79,6 +84,11 @@ public:
 
     // Whether a close asked during a run waits for its end.
     bool closeDeferred() const { return m_closeDeferred; }
+    // Whether a run is in progress on its worker thread.
+    bool Working() const { return m_work.running(); }
+    // Waits for the run's end (the window's thread answers its questions
+    // meanwhile).
+    void waitForRun() { m_work.waitForEnd(); }
 
     // Lists the companies again and shows the current alteration's runs in
     // the one chosen.
@@ -91,8 +101,15 @@ protected:
 private:
     void showState();
     void watchActivation();
+    void startRun();
+    // An alteration of the run on the worker is done: the list is read again
+    // and its row made current.
+    void showDone(int indice);
+    void runEnded();
 
     AlterationRun m_run;
+    BackgroundWork m_work;
+    QString m_workStatus;
     bool m_closeDeferred = false;
     bool m_showing = false;
     bool m_watching = false;

@@ -9,6 +9,7 @@
 #include "package/ReportPackageInstaller.h"
 #include "package/TAtArquivos.h"
 #include "package/TGerarArquivos.h"
+#include "ui/BackgroundWork.h"
 #include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
 #include "ui/ShowOrCreateChild.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -44,7 +46,7 @@ TMains::TMains(QWidget *parent) : QMainWindow(parent)
     resize(800, 600);
 
     // Menus.
-    Cadastrar1 = menuBar()->addMenu(QStringLiteral("Cadastrar"));
+    Cadastrar1 = menuBar()->addMenu(QStringLiteral("&Cadastrar"));
     Cadastrar1->setObjectName(QStringLiteral("Cadastrar1"));
     auto addEntry = [this](QMenu *menu, const char *name, const QString &caption, void (TMains::*handler)()) {
         QAction *action = menu->addAction(caption);
@@ -52,23 +54,24 @@ TMains::TMains(QWidget *parent) : QMainWindow(parent)
         connect(action, &QAction::triggered, this, guard([this, handler](auto &&...) { (this->*handler)(); }));
         return action;
     };
-    InformarAlteraes1 = addEntry(Cadastrar1, "InformarAlteraes1", QStringLiteral("Informar Alterações"),
+    InformarAlteraes1 = addEntry(Cadastrar1, "InformarAlteraes1", QStringLiteral("&Informar Alterações"),
                                  &TMains::InformarAlteraes1Click);
     Cadastrar1->addSeparator();
-    CriarTabelas1 = addEntry(Cadastrar1, "CriarTabelas1", QStringLiteral("Criar Tabelas"), &TMains::CriarTabelas1Click);
+    CriarTabelas1 =
+        addEntry(Cadastrar1, "CriarTabelas1", QStringLiteral("Criar &Tabelas"), &TMains::CriarTabelas1Click);
     CadastrarAes1 =
-        addEntry(Cadastrar1, "CadastrarAes1", QStringLiteral("Cadastrar Ações"), &TMains::CadastrarAes1Click);
+        addEntry(Cadastrar1, "CadastrarAes1", QStringLiteral("Cadastrar &Ações"), &TMains::CadastrarAes1Click);
     Cadastrar1->addSeparator();
     CriarArquivodeAtualizao1 =
-        addEntry(Cadastrar1, "CriarArquivodeAtualizao1", QStringLiteral("Criar Arquivo de Atualização"),
+        addEntry(Cadastrar1, "CriarArquivodeAtualizao1", QStringLiteral("&Criar Arquivo de Atualização"),
                  &TMains::CriarArquivodeAtualizao1Click);
-    Executar1 = menuBar()->addMenu(QStringLiteral("Executar"));
+    Executar1 = menuBar()->addMenu(QStringLiteral("&Executar"));
     Executar1->setObjectName(QStringLiteral("Executar1"));
     ExecutarAtualizaesdoArquivo1 =
-        addEntry(Executar1, "ExecutarAtualizaesdoArquivo1", QStringLiteral("Executar Atualizações do Arquivo"),
+        addEntry(Executar1, "ExecutarAtualizaesdoArquivo1", QStringLiteral("Executar Atualizações do &Arquivo"),
                  &TMains::ExecutarAtualizaesdoArquivo1Click);
     ExecutarAlteraes1 =
-        addEntry(Executar1, "ExecutarAlteraes1", QStringLiteral("Executar Alterações no Banco de Dados"),
+        addEntry(Executar1, "ExecutarAlteraes1", QStringLiteral("Executar Alterações no &Banco de Dados"),
                  &TMains::ExecutarAlteraes1Click);
 
     // The toolbar panel, 49 pixels high, above the MDI area.
@@ -84,9 +87,9 @@ TMains::TMains(QWidget *parent) : QMainWindow(parent)
     auto *row = new QHBoxLayout(Panel1);
     row->setContentsMargins(4, 3, 4, 3);
     row->setSpacing(6);
-    BAbre = addSpeedButton("BAbre", QStringLiteral("Abrir"), openGlyph());
-    SpeedButton1 = addSpeedButton("SpeedButton1", QStringLiteral("Alterar Db"), databaseGlyph());
-    SpeedButton3 = addSpeedButton("SpeedButton3", QStringLiteral("Sair"), exitGlyph());
+    BAbre = addSpeedButton("BAbre", QStringLiteral("&Abrir"), openGlyph());
+    SpeedButton1 = addSpeedButton("SpeedButton1", QStringLiteral("Alterar &Db"), databaseGlyph());
+    SpeedButton3 = addSpeedButton("SpeedButton3", QStringLiteral("&Sair"), exitGlyph());
     row->addStretch();
     connect(BAbre, &QToolButton::clicked, this, guard([this](auto &&...) { BAbreClick(); }));
     connect(SpeedButton1, &QToolButton::clicked, this, guard([this](auto &&...) { ExecutarAlteraes1Click(); }));
@@ -94,6 +97,10 @@ TMains::TMains(QWidget *parent) : QMainWindow(parent)
 
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A child window larger than a small main window is reached by
+    // scrolling, not cut off.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(Panel1);
     column->addWidget(m_mdiArea, 1);
     setCentralWidget(central);
@@ -149,6 +156,26 @@ void TMains::SpeedButton3Click()
     close();
 }
 
+void TMains::closeEvent(QCloseEvent *event)
+{
+    if (BackgroundWork::anyRunning()) {
+        Dialog question;
+        question.kind = DialogKind::Confirmation;
+        question.caption = captions::Confirmation;
+        question.text = QStringLiteral("Há uma atualização em andamento. Interromper e sair?");
+        question.buttons = {{Answer::Yes, captions::Yes}, {Answer::No, captions::No}};
+        question.closeAnswer = Answer::No;
+        if (ui().ask(question) != Answer::Yes) {
+            event->ignore();
+            return;
+        }
+        // Each work stops between two of its steps, leaving what it did
+        // whole; the windows then take its end.
+        BackgroundWork::stopAllAndWait();
+    }
+    QMainWindow::closeEvent(event);
+}
+
 // The windows that the menu entries open come with their own parts of the
 // program; each handler opens its window class through ShowOrCreateChild.
 
@@ -195,7 +222,11 @@ void TMains::openPackageInstaller(const QString &package)
     TAtArquivos *installer = ShowOrCreateChild(AtArquivos);
     // A database script installed: the alteration window runs the
     // alterations over the companies of the installation.
-    installer->OnAlterationRun = [this] { openAlterationRun(); };
+    installer->OnAlterationRun = [this] {
+        openAlterationRun();
+        // Side by side: the installer's summary stays in sight.
+        m_mdiArea->tileSubWindows();
+    };
     installer->InstallPackage(package);
 }
 
@@ -212,6 +243,11 @@ void TMains::openAlterationRun()
         return;
     window->FormActivate();
     window->BexecClick(D);
+}
+
+void TMains::openCatalogue()
+{
+    InformarAlteraes1Click();
 }
 
 void TMains::installReportPackage(const QString &package)

@@ -60,6 +60,13 @@ public:
     void openPackageInstaller(const QString &package) override;
     void openAlterationRun() override;
     void installReportPackage(const QString &package) override;
+    void openCatalogue() override;
+
+protected:
+    // With long work in progress (an alteration run, an installation, a
+    // build) the person is asked whether to stop it; stopped at its next
+    // safe point, the program then ends. Answered No, it goes on.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QToolButton *addSpeedButton(const char *name, const QString &caption, const QPixmap &glyph);

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <functional>
 
 namespace orvo::db {
@@ -20,7 +21,7 @@ namespace {
 // Runs work on a connection of its own to the file, closed afterwards.
 void withConnection(const QString &fileName, const std::function<void(QSqlDatabase &)> &work)
 {
-    static int counter = 0;
+    static std::atomic<int> counter = 0;
     const QString name = QStringLiteral("orvo-create-%1").arg(++counter);
     QString error;
     {

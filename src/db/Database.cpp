@@ -7,15 +7,25 @@
 #include "dialect/EngineError.h"
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QThread>
 
 namespace orvo::db {
 
 namespace {
 
+// Every database of the process. Worker threads make data modules of their
+// own, so the list is shared between threads and read under its lock.
 QList<TDatabase *> &registry()
 {
     static QList<TDatabase *> list;
     return list;
+}
+
+QMutex &registryLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 QString paramValue(const QStringList &params, const QString &key)
@@ -32,17 +42,30 @@ QString paramValue(const QStringList &params, const QString &key)
 
 QList<TDatabase *> allDatabases()
 {
+    const QMutexLocker locked(&registryLock());
     return registry();
+}
+
+QList<TDatabase *> threadDatabases()
+{
+    const QMutexLocker locked(&registryLock());
+    QList<TDatabase *> own;
+    for (TDatabase *db : registry())
+        if (db->thread() == QThread::currentThread())
+            own << db;
+    return own;
 }
 
 TDatabase::TDatabase(QObject *parent) : QObject(parent)
 {
+    const QMutexLocker locked(&registryLock());
     registry().append(this);
 }
 
 TDatabase::~TDatabase()
 {
     Close();
+    const QMutexLocker locked(&registryLock());
     registry().removeAll(this);
 }
 

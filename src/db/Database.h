@@ -102,5 +102,8 @@ private:
 
 // Every database object that exists, in order of creation.
 QList<TDatabase *> allDatabases();
+// The databases made on the calling thread: a thread's sessions and datasets
+// only ever reach those (Qt SQL connections belong to their thread).
+QList<TDatabase *> threadDatabases();
 
 } // namespace orvo::db

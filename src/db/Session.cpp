@@ -6,20 +6,42 @@
 #include "dialect/EngineError.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <sys/stat.h>
 
 namespace orvo::db {
 
 namespace {
 
-QList<QPointer<TSession>> &sessionRegistry()
+// Every named session of the process, read under its lock. A thread finds
+// only the sessions made on it: a worker's data module has sessions of the
+// same names as the window thread's, each with its own connections.
+QList<TSession *> &sessionRegistry()
 {
-    static QList<QPointer<TSession>> list;
+    static QList<TSession *> list;
     return list;
+}
+
+QMutex &sessionLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QList<TSession *> threadSessions()
+{
+    const QMutexLocker locked(&sessionLock());
+    QList<TSession *> own;
+    for (TSession *s : sessionRegistry())
+        if (s->thread() == QThread::currentThread())
+            own << s;
+    return own;
 }
 
 const QString kDefaultName = QStringLiteral("Default");
@@ -54,14 +76,15 @@ TSession &Session()
 
 TSession::TSession(QObject *parent) : QObject(parent)
 {
+    const QMutexLocker locked(&sessionLock());
     sessionRegistry().append(this);
 }
 
 TSession::~TSession()
 {
     SetActive(false);
+    const QMutexLocker locked(&sessionLock());
     sessionRegistry().removeAll(this);
-    sessionRegistry().removeAll(nullptr);
 }
 
 void TSession::SetSessionName(const QString &name)
@@ -73,8 +96,8 @@ TSession *TSession::Find(const QString &name)
 {
     if (name.isEmpty() || name.compare(kDefaultName, Qt::CaseInsensitive) == 0)
         return &Session();
-    for (const QPointer<TSession> &s : sessionRegistry())
-        if (s && s->m_name.compare(name, Qt::CaseInsensitive) == 0)
+    for (TSession *s : threadSessions())
+        if (s->m_name.compare(name, Qt::CaseInsensitive) == 0)
             return s;
     return nullptr;
 }
@@ -209,7 +232,7 @@ void TSession::SaveConfigFile()
 QList<TDatabase *> TSession::Databases() const
 {
     QList<TDatabase *> result;
-    for (TDatabase *db : allDatabases())
+    for (TDatabase *db : threadDatabases())
         if (TSession::Find(db->SessionName()) == this)
             result << db;
     return result;
@@ -276,7 +299,7 @@ QString TSession::acquireConnection(const QString &fileName)
     }
     dropIdle(file); // a connection to a file that has since been replaced
 
-    static int counter = 0;
+    static std::atomic<int> counter = 0;
     const QString name = QStringLiteral("orvo-db-%1").arg(++counter);
     QString error;
     {
@@ -349,10 +372,12 @@ void TSession::dropKeptConnections(const QString &file)
     const QString absolute = absoluteFile(file.trimmed());
     if (absolute.isEmpty())
         return;
-    for (const QPointer<TSession> &s : sessionRegistry())
-        if (s)
-            s->dropIdle(absolute);
-    Session().dropIdle(absolute);
+    // Another thread's connections are its own to drop; a kept one whose
+    // file was replaced is noticed when that thread opens the file again.
+    for (TSession *s : threadSessions())
+        s->dropIdle(absolute);
+    if (Session().thread() == QThread::currentThread())
+        Session().dropIdle(absolute);
 }
 
 } // namespace orvo::db

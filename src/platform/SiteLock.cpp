@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,6 +27,14 @@ Held &held()
     return h;
 }
 
+// The count is shared by the threads of the process (an installation on a
+// worker thread, the alteration run it starts on another).
+QMutex &heldLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 QString holderOf(int fd)
 {
     char buffer[32] = {};
@@ -42,6 +51,7 @@ QString SiteLock::fileOf(const QString &programFolder)
 
 SiteLock::SiteLock(const QString &programFolder)
 {
+    const QMutexLocker locked(&heldLock());
     Held &h = held();
     if (h.holders > 0) {
         ++h.holders;
@@ -75,6 +85,7 @@ SiteLock::SiteLock(const QString &programFolder)
 
 SiteLock::~SiteLock()
 {
+    const QMutexLocker locked(&heldLock());
     Held &h = held();
     if (!m_counted || --h.holders > 0)
         return;

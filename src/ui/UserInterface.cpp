@@ -18,6 +18,9 @@ void UserInterface::processEvents()
 
 namespace {
 UserInterface *g_current = nullptr;
+// A worker thread's own interface, which hands questions to the window
+// thread (BackgroundWork).
+thread_local UserInterface *t_thread = nullptr;
 
 UserInterface &fallback()
 {
@@ -28,7 +31,16 @@ UserInterface &fallback()
 
 UserInterface &ui()
 {
+    if (t_thread)
+        return *t_thread;
     return g_current ? *g_current : fallback();
+}
+
+UserInterface *setThreadUi(UserInterface *ui)
+{
+    UserInterface *previous = t_thread;
+    t_thread = ui;
+    return previous;
 }
 
 UserInterface *setUi(UserInterface *ui)

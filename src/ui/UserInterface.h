@@ -79,6 +79,11 @@ UserInterface &ui();
 // to the default. The caller keeps ownership.
 UserInterface *setUi(UserInterface *ui);
 
+// Installs an interface for the calling thread only, in front of the one
+// setUi installed; returns the previous one of the thread. A worker thread
+// installs one that asks its questions through the window thread.
+UserInterface *setThreadUi(UserInterface *ui);
+
 // Installs an interface for the lifetime of the guard.
 class ScopedUi {
 public:

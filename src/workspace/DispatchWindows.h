@@ -20,6 +20,9 @@ public:
     // ".dbu": the alteration run window TAlterarDbs, started at once
     // (BexecClick with the data module as sender).
     virtual void openAlterationRun();
+    // ".dbu" that is a catalogue database: the catalogue window of the
+    // alterations, TCadAlteracaos.
+    virtual void openCatalogue();
     // ".orvor": the report package installer; it opens no window.
     virtual void installReportPackage(const QString &package);
 };

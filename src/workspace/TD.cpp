@@ -20,6 +20,9 @@ void DispatchWindows::openAlterationRun()
 void DispatchWindows::installReportPackage(const QString &)
 {
 }
+void DispatchWindows::openCatalogue()
+{
+}
 
 namespace {
 

@@ -130,6 +130,8 @@ public:
     // -- Operations ---------------------------------------------------------
     // Acts on a file by its extension, compared exactly (letter case
     // included): ".upd", ".OrvoSUpd", ".dbu", ".orvor"; any other does nothing.
+    // A ".dbu" that is a catalogue database rather than a script opens the
+    // catalogue and its windows.
     void DispatchFile(const QString &FileName);
     // Opens the catalogue and the target database that a script (an update
     // script or a ".dbu" file) names in [Information]: closes the workspace,
@@ -141,6 +143,30 @@ public:
     // silent abort. A target or catalogue that cannot be opened: the engine's
     // error. Whatever fails leaves the workspace closed.
     void OpenWorkspace(const QString &ScriptName);
+    // What another data module needs to open the same workspace: the
+    // aliases and files of the two databases, the script, the company list.
+    struct WorkspaceNames {
+        QString targetAlias;
+        QString targetFile;
+        QString catalogueAlias;
+        QString catalogueFile;
+        QString scriptFileName;
+        QString packageName;
+        QString companyList; // empty: none
+    };
+    WorkspaceNames workspaceNames() const;
+    // Opens the workspace these names describe, with connections of its own
+    // (a data module of a worker thread). An alias that no longer names the
+    // file the names were taken from is an error: the workspace is left
+    // closed rather than another database altered.
+    void OpenWorkspace(const WorkspaceNames &names);
+    // Opens an alteration catalogue file alone (a ".dbu" that is the
+    // catalogue itself, not a script naming one), for the catalogue windows:
+    // the alias "Orvo_DataBase_Update" pointed at it, its tables opened; no
+    // target database. Whatever fails leaves the workspace closed.
+    void OpenCatalogue(const QString &file);
+    // Whether a file is an SQLite database (by its first bytes).
+    static bool isDatabaseFile(const QString &file);
     // Closes AuxAlteracao, ExecAlteracao, RxFields and RxTabelas, then the
     // target database and the catalogue with all their datasets.
     void CloseWorkspace();
@@ -184,6 +210,9 @@ private:
     void setUpCatalogue();
     void setUpTarget();
     void setUpCompact();
+    // Opens the target on its alias, the catalogue on its own and the
+    // catalogue's tables.
+    void openWorkspaceDatabases(const QString &targetAlias, const QString &catalogueAlias);
 
     DispatchWindows *m_windows = nullptr;
     // Reads AuxTabelas again when Tabelas changes a row, so that table names

@@ -19,6 +19,11 @@ void TD::DispatchFile(const QString &FileName)
         CloseWorkspace();
         if (m_windows)
             m_windows->openPackageInstaller(FileName);
+    } else if (extension == QLatin1String(".dbu") && isDatabaseFile(FileName)) {
+        // The catalogue itself: its windows, to work on its alterations.
+        OpenCatalogue(FileName);
+        if (m_windows)
+            m_windows->openCatalogue();
     } else if (extension == QLatin1String(".dbu")) {
         // A database script: its databases, then an alteration run at once.
         OpenWorkspace(FileName);

@@ -2,7 +2,9 @@
 
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
+#include "ui/OrvoError.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace orvo {
@@ -40,23 +42,84 @@ void TD::OpenWorkspace(const QString &ScriptName)
     // A missing catalogue stops here with its message.
     SetAliasPath(kCatalogueAlias, catalogue, MsAccess);
 
+    openWorkspaceDatabases(alias, kCatalogueAlias);
+    try {
+        Alteracoes.Open();
+    } catch (...) {
+        CloseWorkspace();
+        throw;
+    }
+}
+
+void TD::openWorkspaceDatabases(const QString &targetAlias, const QString &catalogueAlias)
+{
     try {
         // These four reach the target alias directly, not through
         // BaseAlteracoes.
         for (db::TDBDataSet *dataSet :
              std::initializer_list<db::TDBDataSet *>{&AuxAlteracao, &ExecAlteracao, &RxFields, &RxTabelas})
-            dataSet->SetDatabaseName(alias);
-        OpenDatabaseOnAlias(BaseAlteracoes, alias);
+            dataSet->SetDatabaseName(targetAlias);
+        OpenDatabaseOnAlias(BaseAlteracoes, targetAlias);
+        OpenDatabaseOnAlias(Orvo_DataBase_Update, catalogueAlias);
+        TipoDados.Open();
+        SetTableIndex(Tabelas, QStringLiteral("Tabela"));
+        SetTableIndex(Acoes, QStringLiteral("Acao"));
+    } catch (...) {
+        // Half a workspace is none: what opened is closed again.
+        CloseWorkspace();
+        throw;
+    }
+}
+
+bool TD::isDatabaseFile(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+void TD::OpenCatalogue(const QString &file)
+{
+    CloseWorkspace();
+    SetAliasPath(kCatalogueAlias, QFileInfo(file).absoluteFilePath(), MsAccess);
+    try {
         OpenDatabaseOnAlias(Orvo_DataBase_Update, kCatalogueAlias);
         TipoDados.Open();
         SetTableIndex(Tabelas, QStringLiteral("Tabela"));
         SetTableIndex(Acoes, QStringLiteral("Acao"));
         Alteracoes.Open();
     } catch (...) {
-        // Half a workspace is none: what opened is closed again.
         CloseWorkspace();
         throw;
     }
+}
+
+TD::WorkspaceNames TD::workspaceNames() const
+{
+    return {BaseAlteracoes.AliasName(),
+            BaseAlteracoes.Connected() ? BaseAlteracoes.FileName() : QString(),
+            Orvo_DataBase_Update.AliasName(),
+            Orvo_DataBase_Update.Connected() ? Orvo_DataBase_Update.FileName() : QString(),
+            ScriptFileName,
+            PackageName,
+            CompanyList ? CompanyList->FileName() : QString()};
+}
+
+void TD::OpenWorkspace(const WorkspaceNames &names)
+{
+    CloseWorkspace();
+    openWorkspaceDatabases(names.targetAlias, names.catalogueAlias);
+    const auto same = [](const QString &a, const QString &b) {
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    };
+    if (!same(BaseAlteracoes.FileName(), names.targetFile)
+        || !same(Orvo_DataBase_Update.FileName(), names.catalogueFile)) {
+        CloseWorkspace();
+        throw Error(QStringLiteral("O catálogo de alterações ou o banco de dados a alterar foi trocado enquanto era "
+                                   "aberto: abra o script novamente."));
+    }
+    ScriptFileName = names.scriptFileName;
+    PackageName = names.packageName;
+    CompanyList = names.companyList.isEmpty() ? nullptr : std::make_unique<IniFile>(names.companyList);
 }
 
 void TD::OpenDatabaseOnAlias(db::TDatabase &Database, const QString &Alias)

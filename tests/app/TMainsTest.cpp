@@ -17,6 +17,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -57,7 +59,7 @@ TEST_F(TMainsTest, ToolbarPanelAndMenus)
     EXPECT_LT(mains.Panel1->geometry().bottom(), mains.MdiArea()->geometry().top());
 
     const QList<QToolButton *> buttons = {mains.BAbre, mains.SpeedButton1, mains.SpeedButton3};
-    const QStringList captions = {QStringLiteral("Abrir"), QStringLiteral("Alterar Db"), QStringLiteral("Sair")};
+    const QStringList captions = {QStringLiteral("&Abrir"), QStringLiteral("Alterar &Db"), QStringLiteral("&Sair")};
     for (int i = 0; i < 3; ++i) {
         QToolButton *b = buttons[i];
         EXPECT_EQ(b->text(), captions[i]);
@@ -75,16 +77,44 @@ TEST_F(TMainsTest, ToolbarPanelAndMenus)
     QStringList menus;
     for (QAction *a : mains.menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("Cadastrar"), QStringLiteral("Executar")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Cadastrar"), QStringLiteral("&Executar")}));
     EXPECT_EQ(entries(mains.Cadastrar1),
-              (QStringList{QStringLiteral("Informar Alterações"), QStringLiteral("-"), QStringLiteral("Criar Tabelas"),
-                           QStringLiteral("Cadastrar Ações"), QStringLiteral("-"),
-                           QStringLiteral("Criar Arquivo de Atualização")}));
+              (QStringList{QStringLiteral("&Informar Alterações"), QStringLiteral("-"),
+                           QStringLiteral("Criar &Tabelas"), QStringLiteral("Cadastrar &Ações"), QStringLiteral("-"),
+                           QStringLiteral("&Criar Arquivo de Atualização")}));
     EXPECT_EQ(entries(mains.Executar1),
-              (QStringList{QStringLiteral("Executar Atualizações do Arquivo"),
-                           QStringLiteral("Executar Alterações no Banco de Dados")}));
+              (QStringList{QStringLiteral("Executar Atualizações do &Arquivo"),
+                           QStringLiteral("Executar Alterações no &Banco de Dados")}));
     EXPECT_EQ(mains.InformarAlteraes1->objectName(), QStringLiteral("InformarAlteraes1"));
     EXPECT_EQ(mains.ExecutarAtualizaesdoArquivo1->objectName(), QStringLiteral("ExecutarAtualizaesdoArquivo1"));
+}
+
+TEST_F(TMainsTest, EveryMenuEntryAndButtonHasItsOwnMnemonic)
+{
+    TMains mains;
+    // The letter after "&", lower case; none when the text has no mnemonic.
+    auto letter = [](const QString &text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    auto distinct = [&](const QStringList &texts) {
+        QSet<QChar> seen;
+        for (const QString &text : texts) {
+            const QChar c = letter(text);
+            EXPECT_FALSE(c.isNull()) << text.toStdString();
+            EXPECT_FALSE(seen.contains(c)) << text.toStdString();
+            seen.insert(c);
+        }
+    };
+    // The menu bar and the toolbar are reached from the same window.
+    QStringList top;
+    for (QAction *a : mains.menuBar()->actions())
+        top << a->text();
+    for (QToolButton *b : {mains.BAbre, mains.SpeedButton1, mains.SpeedButton3})
+        top << b->text();
+    distinct(top);
+    for (QMenu *menu : {mains.Cadastrar1, mains.Executar1})
+        distinct(entries(menu).filter(QRegularExpression(QStringLiteral("^[^-]"))));
 }
 
 TEST_F(TMainsTest, FormCreateRegistersTheFourTypesInOrderAndWritesTheCompanyFile)

@@ -174,6 +174,7 @@ namespace {
 class RecordingWindows : public DispatchWindows {
 public:
     void openAlterationRun() override { calls << QStringLiteral("alteration"); }
+    void openCatalogue() override { calls << QStringLiteral("catalogue"); }
     QStringList calls;
 };
 
@@ -199,4 +200,26 @@ TEST_F(WorkspaceTest, ADatabaseScriptOpensItsWorkspaceBeforeTheRun)
                  EAbort);
     EXPECT_TRUE(windows.calls.isEmpty());
     EXPECT_TRUE(workspaceClosed());
+}
+
+TEST_F(WorkspaceTest, ADoubleClickedCatalogueOpensItForItsWindows)
+{
+    RecordingWindows windows;
+    data->setDispatchWindows(&windows);
+    openWorkspace(kTwoTables);
+    data->CloseWorkspace();
+
+    // The catalogue itself under a ".dbu" name, in a folder with blanks and
+    // accents: no script, no target.
+    const QString dbu = env.path(QStringLiteral("Catálogos da loja/alterações.dbu"));
+    QDir().mkpath(QFileInfo(dbu).path());
+    ASSERT_TRUE(QFile::copy(catalogue, dbu));
+    data->DispatchFile(dbu);
+    EXPECT_EQ(windows.calls, QStringList{QStringLiteral("catalogue")});
+    EXPECT_TRUE(ui.dialogs.empty());
+    EXPECT_TRUE(data->Orvo_DataBase_Update.Connected());
+    EXPECT_EQ(QFileInfo(data->Orvo_DataBase_Update.FileName()).canonicalFilePath(), QFileInfo(dbu).canonicalFilePath());
+    EXPECT_FALSE(data->BaseAlteracoes.Connected());
+    EXPECT_TRUE(data->Tabelas.Active());
+    EXPECT_EQ(data->Tabelas.RecordCount(), 2);
 }

@@ -6,6 +6,7 @@
 
 #include "alter/TAlterarDbs.h"
 #include "app/TMains.h"
+#include "ui/BackgroundWork.h"
 #include "ui/ShowOrCreateChild.h"
 #include "widgets/TDBMemo.h"
 #include "widgets/grid/TOrvoDBGrid.h"
@@ -13,12 +14,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace orvo::test {
@@ -103,10 +106,10 @@ TEST_F(Window, ShowsTheListFromTheLastUpdateWithItsColumns)
 {
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Alterar Banco de dados"));
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("Alterações a partir de"));
-    EXPECT_EQ(window->ChListAtualizados->text(), QStringLiteral("Listar Somente não atualizados"));
-    EXPECT_EQ(window->Bexec->text(), QStringLiteral("Atualizar Dados"));
-    EXPECT_EQ(window->BCance->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Alterações a &partir de"));
+    EXPECT_EQ(window->ChListAtualizados->text(), QStringLiteral("&Listar Somente não atualizados"));
+    EXPECT_EQ(window->Bexec->text(), QStringLiteral("A&tualizar Dados"));
+    EXPECT_EQ(window->BCance->text(), QStringLiteral("Ca&ncelar"));
     EXPECT_EQ(window->lEmpresa->text(), QString());
     EXPECT_TRUE(window->lEmpresa->font().bold());
     EXPECT_EQ(window->Panel1->height(), 65);
@@ -148,6 +151,7 @@ TEST_F(Window, RunThenFilterChangeTheDayAndCancel)
     data->CompanyList = std::make_unique<IniFile>(
         env.writeFile(QStringLiteral("emp.inf"), "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n"));
     QTest::mouseClick(window->Bexec, Qt::LeftButton);
+    window->waitForRun();
     EXPECT_EQ(window->lEmpresa->text(), QStringLiteral("Atualizando empresa LOJA1"));
     EXPECT_EQ(turns.texts(),
               QStringList({"A atualização terminou com falhas: 1 alteração falhou em 1 empresa. Veja os "
@@ -195,23 +199,21 @@ TEST_F(Window, ClosingAndButtonsWaitForTheRun)
     data->CompanyList = std::make_unique<IniFile>(env.writeFile(
         QStringLiteral("emp.inf"),
         "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n[Loja2]\r\nDataBaseDir=" + b.toUtf8() + "\r\n"));
-    QStringList seen;
-    int turnsTaken = 0;
-    turns.onTurn = [&] {
-        ++turnsTaken;
-        seen << QStringLiteral("%1 %2 %3")
-                    .arg(window->Bexec->isEnabled())
-                    .arg(window->BCance->isEnabled())
-                    .arg(window->D1->isEnabled());
-        // The person presses the buttons, activates the window and closes it.
-        window->BexecClick();
-        window->BCanceClick();
-        window->FormActivate();
-        window->close();
-    };
     QTest::mouseClick(window->Bexec, Qt::LeftButton);
-    EXPECT_EQ(turnsTaken, 2);
-    EXPECT_EQ(seen, QStringList({"0 0 0", "0 0 0"}));
+    // The run is on its worker: the person presses the buttons, activates
+    // the window and closes it.
+    ASSERT_TRUE(window->Working());
+    EXPECT_FALSE(window->Bexec->isEnabled());
+    EXPECT_TRUE(window->BCance->isEnabled()); // it stops the run
+    EXPECT_FALSE(window->D1->isEnabled());
+    EXPECT_FALSE(window->ChListAtualizados->isEnabled());
+    window->BexecClick();
+    window->FormActivate();
+    window->close();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->closeDeferred());
+    // Still there until the run has ended; then it closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 20000));
     // The run went through both companies, once (the second lists from its
     // empty log: everything).
     EXPECT_EQ(columns(b, QStringLiteral("Clientes")), QStringList({"Cod Long", "Antiga Text(10)", "Email Text(60)"}));
@@ -221,10 +223,139 @@ TEST_F(Window, ClosingAndButtonsWaitForTheRun)
     EXPECT_EQ(turns.texts(),
               QStringList({"A atualização terminou com falhas: 2 alterações falharam em 2 empresas. Veja "
                            "os erros de cada alteração."}));
-    // Still there until the run has returned; then it closes.
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->closeDeferred() || window->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }));
+}
+
+// A run long enough to watch: six indexed columns on a table of 150,000 rows,
+// whose update log is empty.
+class LongRun : public Window {
+protected:
+    void openLong()
+    {
+        QList<Row> list;
+        for (int i = 1; i <= 6; ++i)
+            list << Row{
+                .alteracao = QStringLiteral("Campo%1").arg(i), .tamanho = 40, .indexado = true, .prioridade = i};
+        indices = makeCatalogue({QStringLiteral("Clientes")}, list);
+        target = makeTarget(QStringLiteral("grande.db"),
+                            {QStringLiteral("Create Table Clientes (Cod  Long)"),
+                             QStringLiteral("With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < "
+                                            "150000) Insert Into Clientes Select i From n")},
+                            QStringLiteral("Empresa"));
+        openScript();
+        ShowOrCreateChild(window);
+        ASSERT_TRUE(window);
+        window->FormActivate();
+        ASSERT_EQ(listed().size(), 6);
+    }
+    int done() { return rows(catalogue, QStringLiteral("Select Sum(Alterado) From Alteracoes")).value(0).toInt(); }
+    int logRows() { return rows(target, QStringLiteral("Select count(*) From OrvoDataBaseUpdate")).value(0).toInt(); }
+    // The Indice of the grid's current row.
+    int current() { return data->Alteracoes.FieldByName(QStringLiteral("Indice"))->AsInteger(); }
+};
+
+TEST_F(LongRun, TheWindowKeepsTurningAndTicksEachAlteration)
+{
+    openLong();
+    // A timer of the window's thread and the grid's paints go on during the
+    // run; the current row follows the alterations as they are done.
+    int ticks = 0, paints = 0;
+    QList<int> followed;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (window->Working() && (followed.isEmpty() || followed.back() != current())) {
+            followed << current();
+            if (followed.size() == 3)
+                shot(QStringLiteral("alteration-run-in-progress"));
+        }
+        window->TabAlteracoes->viewport()->update();
+    });
+    struct PaintCounter : QObject {
+        int &count;
+        explicit PaintCounter(int &c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } counter(paints);
+    window->TabAlteracoes->viewport()->installEventFilter(&counter);
+    timer.start(2);
+    QTest::mouseClick(window->Bexec, Qt::LeftButton);
+    EXPECT_EQ(window->lEmpresa->text(), QStringLiteral("Atualizando o banco de dados…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Working(); }, 60000));
+    timer.stop();
+
+    EXPECT_EQ(done(), 6);
+    EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
+    EXPECT_GT(ticks, 20);
+    EXPECT_GT(paints, 10);
+    // Row after row, in the run's order, while it went on.
+    ASSERT_GE(followed.size(), 4) << "rows seen: " << followed.size();
+    EXPECT_TRUE(std::is_sorted(followed.begin(), followed.end()));
+    EXPECT_TRUE(indices.contains(followed.back()));
+    EXPECT_EQ(logRows(), 1);
+}
+
+TEST_F(LongRun, CancelarStopsBeforeTheNextAlterationAndTheNextRunFinishes)
+{
+    openLong();
+    QTest::mouseClick(window->Bexec, Qt::LeftButton);
+    // At the first alteration done.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() != indices.front() || done() > 0; }, 30000));
+    QElapsedTimer stopping;
+    stopping.start();
+    QTest::mouseClick(window->BCance, Qt::LeftButton);
+    EXPECT_FALSE(window->BCance->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Working(); }, 30000));
+    EXPECT_LT(stopping.elapsed(), 1000);
+    EXPECT_EQ(window->lEmpresa->text(), QStringLiteral("Atualização interrompida"));
+    const int first = done();
+    EXPECT_GE(first, 1);
+    EXPECT_LT(first, 6);
+    // Each alteration done is whole; the log has no row for a run that did
+    // not end, so the next one lists what was left.
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")).size(), 1 + first);
+    EXPECT_EQ(logRows(), 0);
+    EXPECT_TRUE(turns.texts().isEmpty());
+
+    window->FormActivate();
+    QTest::mouseClick(window->Bexec, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Working(); }, 60000));
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")).size(), 7);
+    EXPECT_EQ(rows(target, QStringLiteral("Select count(*) From OrvoDataBaseHistory Where Alterado <> 0")),
+              QStringList({"6"}));
+    EXPECT_EQ(logRows(), 1);
+}
+
+TEST_F(LongRun, SairDuringTheRunAsksAndStopsItBeforeTheProgramEnds)
+{
+    TMains mains;
+    mains.resize(1000, 640);
+    mains.show();
+    openLong();
+    QPointer<TAlterarDbs> running = window;
+    QTest::mouseClick(running->Bexec, Qt::LeftButton);
+    ASSERT_TRUE(running->Working());
+    // "Não": the program and the run go on.
+    turns.answer(Answer::No);
+    EXPECT_FALSE(mains.close());
+    EXPECT_TRUE(mains.isVisible());
+    EXPECT_TRUE(running->Working());
+    // "Sim": the run stops at its next alteration, then the program ends.
+    turns.answer(Answer::Yes);
+    QElapsedTimer stopping;
+    stopping.start();
+    EXPECT_TRUE(mains.close());
+    EXPECT_LT(stopping.elapsed(), 1500);
+    EXPECT_FALSE(BackgroundWork::anyRunning());
+    EXPECT_FALSE(mains.isVisible());
+    EXPECT_EQ(turns.texts(),
+              QStringList({"Há uma atualização em andamento. Interromper e sair?",
+                           "Há uma atualização em andamento. Interromper e sair?"}));
+    EXPECT_LT(done(), 6);
+    EXPECT_EQ(logRows(), 0);
 }
 
 TEST_F(Window, OpenedByTheMenuTheButtonAndADbuFile)
@@ -261,6 +392,7 @@ TEST_F(Window, OpenedByTheMenuTheButtonAndADbuFile)
     turns.clear();
     D->DispatchFile(script);
     ASSERT_EQ(windows().size(), 1);
+    windows().front()->waitForRun();
     EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
     EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
     EXPECT_EQ(windows().front()->TabAlteracoes->model()->rowCount(), 1);
