@@ -412,8 +412,11 @@ void TCustomArchiver::WriteNextBlock()
             file.failure = std::current_exception();
         }
     }
-    if (!file.failure)
+    if (!file.failure) {
         WriteBlock(file, job);
+        if (OnBlockWritten)
+            OnBlockWritten(*this, file.entry, job.length);
+    }
     ++file.blocksWritten;
     pipeline.Pop();
     FinishReadyFiles();

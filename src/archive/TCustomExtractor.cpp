@@ -362,6 +362,8 @@ void TCustomExtractor::ConsumeBlock()
             }
         } else if (file.fd >= 0 && !writeAll(file.fd, job.result, job.resultLength)) {
             file.failure = std::make_exception_ptr(EArchiver(Msg(QStringLiteral("WriteError"), {file.destFile})));
+        } else if (file.fd >= 0 && OnBlockWritten) {
+            OnBlockWritten(*this, file.entry, job.resultLength);
         }
         file.written += job.resultLength;
     }

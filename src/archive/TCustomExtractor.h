@@ -25,6 +25,7 @@ public:
         std::function<void(TCustomExtractor &sender, const TFileEntry &entry, QString &destPath, bool &accept)>;
     using FileExtractedEvent =
         std::function<void(TCustomExtractor &sender, const TFileEntry &entry, const QString &destPath)>;
+    using BlockWrittenEvent = std::function<void(TCustomExtractor &sender, const TFileEntry &entry, qint64 bytes)>;
 
     QString ClassName() const override { return QStringLiteral("TCustomExtractor"); }
 
@@ -55,6 +56,10 @@ public:
 
     ExtractFileEvent OnExtractFile;
     FileExtractedEvent OnFileExtracted;
+    // A block of an entry's data has been written (its bytes as unpacked:
+    // extracted to its file, or read from its file into the archive), for
+    // progress within a large file.
+    BlockWrittenEvent OnBlockWritten;
 
 protected:
     std::unique_ptr<TMessages> CreateMessages() override;

@@ -10,6 +10,7 @@
 #include "platform/TOrvoDir.h"
 #include "platform/TOrvoDiskInfo.h"
 #include "signing/PackageSignature.h"
+#include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
 #include "ui/OrvoError.h"
 #include "workspace/TD.h"
@@ -173,6 +174,41 @@ PackageBuilder::PackageBuilder(TD &data) : m_data(data)
 {
 }
 
+namespace {
+
+// The bytes of a listed file, or of every file below a listed folder.
+qint64 bytesOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return info.isFile() ? info.size() : 0;
+    qint64 total = 0;
+    QDirIterator files(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        total += files.fileInfo().size();
+    }
+    return total;
+}
+
+} // namespace
+
+void PackageBuilder::stopIfAsked()
+{
+    if (Interromper && Interromper())
+        Abort();
+}
+
+void PackageBuilder::progress(qint64 bytes)
+{
+    m_done += bytes;
+    // About two hundred steps over the whole build.
+    if (OnProgress && (m_done - m_reported >= qMax<qint64>(m_total / 200, 1) || m_done >= m_total)) {
+        m_reported = m_done;
+        OnProgress(m_done, m_total);
+    }
+}
+
 PackageBuild PackageBuilder::build(const ScriptItems &rows, const QString &destination)
 {
     const ScriptItems items = itemsOf(rows);
@@ -245,7 +281,25 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
     // Every build writes a fresh package, under a temporary name beside the
     // old one, which it replaces only once complete: a refused, failed or
     // killed build leaves the old package as it was.
+    m_done = m_reported = 0;
+    m_total = 0;
+    for (const ScriptItem &item : items)
+        m_total += bytesOf(existingItem(item));
+    if (OnProgress)
+        OnProgress(0, m_total);
     StagedArchive staged(result.packageFile);
+    // The listed files' blocks count; the script and version file do not.
+    bool listed = true;
+    const TCustomExtractor::BlockWrittenEvent previous = compact.OnBlockWritten;
+    compact.OnBlockWritten = [&](TCustomExtractor &, const TFileEntry &, qint64 bytes) {
+        if (listed)
+            progress(bytes);
+    };
+    struct PutBack {
+        TArchiver &compact;
+        const TCustomExtractor::BlockWrittenEvent &previous;
+        ~PutBack() { compact.OnBlockWritten = previous; }
+    } putBack{compact, previous};
     compact.SetFileName(staged.TemporaryPath());
     compact.SetExcludedFile(result.packageFile);
     {
@@ -253,6 +307,7 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
         {
             ScriptsLeftOut scriptsLeftOut(compact);
             for (const ScriptItem &item : items) {
+                stopIfAsked();
                 const QString path = existingItem(item);
                 ui().status(item.Arquivo);
                 compact.Open();
@@ -263,6 +318,7 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
                 compact.Close();
             }
         }
+        listed = false;
         compact.Open();
         compact.AddFile(m_data.ScriptFileName);
         compact.AddFile(writeVersionFile(m_data.Dir.WinTemp()));
@@ -283,7 +339,15 @@ void PackageBuilder::buildArchive(const ScriptItems &items, const QString &folde
 
 void PackageBuilder::copyToDrive(const ScriptItems &items, const QString &driveRoot, PackageBuild &result)
 {
+    m_done = m_reported = 0;
+    m_total = 0;
+    for (const ScriptItem &item : items)
+        if (const std::optional<QString> source = localPath(item.Arquivo))
+            m_total += QFileInfo(*source).isFile() ? QFileInfo(*source).size() : 0;
+    if (OnProgress)
+        OnProgress(0, m_total);
     for (const ScriptItem &item : items) {
+        stopIfAsked();
         const QString target = joinPath(driveRoot, pathWithoutDrive(item.Arquivo));
         const QString targetFolder = ExtractFileDir(target);
         const bool folderFound = QFileInfo(targetFolder).isDir();
@@ -291,6 +355,12 @@ void PackageBuilder::copyToDrive(const ScriptItems &items, const QString &driveR
             ShowError({QStringLiteral("Caminho não encontrado ->"), target});
         const QString source = localPath(item.Arquivo).value_or(QString());
         const QFileInfo sourceInfo(source);
+        // Counted once the file is dealt with, however that goes.
+        struct Counted {
+            PackageBuilder &builder;
+            qint64 bytes;
+            ~Counted() { builder.progress(bytes); }
+        } counted{*this, sourceInfo.isFile() ? sourceInfo.size() : 0};
         if (source.isEmpty() || !sourceInfo.exists()) {
             ShowError({QStringLiteral("Arquivo não encontrado ->"), item.Arquivo});
             ++result.failures;

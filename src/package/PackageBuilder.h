@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace orvo {
@@ -64,13 +65,25 @@ public:
     // The whole build, ending with the plain message "Copia Terminada".
     PackageBuild build(const ScriptItems &rows, const QString &destination);
 
+    // Bytes of the listed files gone into the package (as blocks are
+    // written) or copied, of all of them.
+    std::function<void(qint64 done, qint64 total)> OnProgress;
+    // Asked before each listed file: true stops the build there (the silent
+    // abort); a package build then leaves the old package as it was.
+    std::function<bool()> Interromper;
+
 private:
+    void stopIfAsked();
+    void progress(qint64 bytes);
     void buildArchive(const ScriptItems &items, const QString &folder, PackageBuild &result);
     void copyToDrive(const ScriptItems &items, const QString &driveRoot, PackageBuild &result);
 
     TD &m_data;
     bool m_usesWorkspace = true;
     std::optional<SecretKey> m_signingKey;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+    qint64 m_reported = 0;
 };
 
 // Archive mode needs a destination of at least three characters.

@@ -13,12 +13,15 @@
 #include "platform/PathNames.h"
 #include "platform/SiteLock.h"
 #include "signing/PackageTrustCheck.h"
+#include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
 #include "workspace/TD.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <map>
 
 namespace orvo {
 
@@ -32,19 +35,22 @@ const QString kScriptExtension = QStringLiteral(".upd");
 class PassHandlers {
 public:
     explicit PassHandlers(TArchiver &archive)
-        : m_archive(archive), m_filter(archive.OnExtractFile), m_extracted(archive.OnFileExtracted)
+        : m_archive(archive), m_filter(archive.OnExtractFile), m_extracted(archive.OnFileExtracted),
+          m_block(archive.OnBlockWritten)
     {
     }
     ~PassHandlers()
     {
         m_archive.OnExtractFile = m_filter;
         m_archive.OnFileExtracted = m_extracted;
+        m_archive.OnBlockWritten = m_block;
     }
 
 private:
     TArchiver &m_archive;
     TCustomExtractor::ExtractFileEvent m_filter;
     TCustomExtractor::FileExtractedEvent m_extracted;
+    TCustomExtractor::BlockWrittenEvent m_block;
 };
 
 // The files of a folder (not its subfolders).
@@ -128,6 +134,15 @@ void PackageInstaller::setStatus(const QString &text)
     ui().processEvents();
 }
 
+void PackageInstaller::stopIfAsked()
+{
+    if (!Interromper || !Interromper())
+        return;
+    m_result.interrupted = true;
+    setStatus(QStringLiteral("Atualização interrompida"));
+    Abort();
+}
+
 void PackageInstaller::reportProgress()
 {
     if (OnProgress)
@@ -150,10 +165,29 @@ void PackageInstaller::extractPass(const QString &package, const QString &folder
     compact.OnExtractFile = [this](TCustomExtractor &, const TFileEntry &entry, QString &destPath, bool &accept) {
         CompactExtractFile(m_data, entry, destPath, accept);
     };
-    compact.OnFileExtracted = [this](TCustomExtractor &, const TFileEntry &entry, const QString &) {
+    // Bytes count as blocks are written; a file's remainder (a file without
+    // data blocks, a block not reported) when it is in place.
+    std::map<QString, qint64> counted;
+    qint64 reported = 0;
+    compact.OnBlockWritten = [&](TCustomExtractor &, const TFileEntry &entry, qint64 bytes) {
         if (!m_data.ExtractingAppFiles)
             return;
-        m_progress.bytesUnpacked += entry.Size;
+        counted[entry.Name] += bytes;
+        m_progress.bytesUnpacked += bytes;
+        // About two hundred steps over the whole pass.
+        if (m_progress.bytesUnpacked - reported >= qMax<qint64>(m_progress.bytesTotal / 200, 1)) {
+            reported = m_progress.bytesUnpacked;
+            reportProgress();
+        }
+    };
+    compact.OnFileExtracted = [&](TCustomExtractor &, const TFileEntry &entry, const QString &) {
+        if (!m_data.ExtractingAppFiles)
+            return;
+        const auto done = counted.find(entry.Name);
+        m_progress.bytesUnpacked += entry.Size - (done == counted.end() ? 0 : done->second);
+        if (done != counted.end())
+            counted.erase(done);
+        reported = m_progress.bytesUnpacked;
         reportProgress();
     };
     compact.SetFileName(package);
@@ -213,9 +247,12 @@ void PackageInstaller::install(const QString &package)
 
     extractVersion();
     const UpdateScript script = extractScript();
+    stopIfAsked();
     extractApplicationFiles(script);
+    stopIfAsked();
     findInstallationFolders(script);
     for (const ScriptItem &item : script.Items) {
+        stopIfAsked();
         placeItem(item);
         ++m_progress.itemsPlaced;
         reportProgress();

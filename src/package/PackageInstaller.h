@@ -56,6 +56,7 @@ struct PackageInstallation {
     std::vector<PlacedFile> placed;
     std::vector<ReportInstallation> reports;
     bool alterationRun = false; // the alteration run was started
+    bool interrupted = false;   // stopped when asked, between two steps
 };
 
 // The package installer: applies one update package (".OrvoSUpd") at a
@@ -106,6 +107,10 @@ public:
     // workspace is open on the package's script when it is called. Without
     // it no run is made.
     std::function<void()> OnAlterationRun;
+    // Asked between the extraction passes and before each item is placed:
+    // true stops the installation there (the silent abort), with every file
+    // placed so far whole in its place.
+    std::function<bool()> Interromper;
 
     // The whole installation.
     void install(const QString &package);
@@ -127,6 +132,7 @@ private:
     void finish();
 
     void setStatus(const QString &text);
+    void stopIfAsked();
     void reportProgress();
     void place(PlacedFile::Kind kind, const QString &item, const QString &destination);
     void extractPass(const QString &package, const QString &folder);

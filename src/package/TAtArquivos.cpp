@@ -1,6 +1,8 @@
 #include "package/TAtArquivos.h"
 
+#include "platform/IniFile.h"
 #include "ui/CommonDialogs.h"
+#include "ui/EventGuard.h"
 #include "workspace/ProgramDataModule.h"
 #include "workspace/TD.h"
 
@@ -8,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -23,16 +26,6 @@ QString dataSize(qint64 bytes)
         .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-// Marks the window busy for the length of an installation.
-class InstallingFlag {
-public:
-    explicit InstallingFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~InstallingFlag() { m_flag = false; }
-
-private:
-    bool &m_flag;
-};
-
 } // namespace
 
 QString installProgressText(const InstallProgress &progress)
@@ -41,6 +34,25 @@ QString installProgressText(const InstallProgress &progress)
         .arg(progress.itemsPlaced)
         .arg(progress.itemsTotal)
         .arg(dataSize(progress.bytesUnpacked), dataSize(progress.bytesTotal));
+}
+
+QString placedFileText(const PlacedFile &placed)
+{
+    switch (placed.kind) {
+    case PlacedFile::Program:
+        return QStringLiteral("Programa: ") + placed.destination;
+    case PlacedFile::DatabaseScript:
+        return QStringLiteral("Script de banco de dados: ") + placed.destination;
+    case PlacedFile::Report:
+        return QStringLiteral("Relatório: ") + placed.destination;
+    case PlacedFile::CompanyCopy:
+        return QStringLiteral("Cópia na empresa: ") + placed.destination;
+    case PlacedFile::Library:
+        return QStringLiteral("Biblioteca: ") + placed.destination;
+    case PlacedFile::Unpacked:
+        break;
+    }
+    return QStringLiteral("Descompactado: ") + placed.destination;
 }
 
 TAtArquivos::TAtArquivos(QWidget *parent) : MdiChildForm(parent)
@@ -75,12 +87,33 @@ TAtArquivos::TAtArquivos(QWidget *parent) : MdiChildForm(parent)
     row->addWidget(LStatus);
     row->addWidget(PbProgresso, 1);
 
+    MemoResumo = new QPlainTextEdit(this);
+    MemoResumo->setObjectName(QStringLiteral("MemoResumo"));
+    MemoResumo->setReadOnly(true);
+    MemoResumo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoResumo->setPlaceholderText(QStringLiteral("Os arquivos instalados e seus destinos aparecem aqui."));
+
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     fill->addWidget(Panel1);
+    fill->addWidget(MemoResumo, 1);
+
+    connect(&m_work, &BackgroundWork::finished, this, guard([this](auto &&...) { installEnded(); }));
 }
 
-TAtArquivos::~TAtArquivos() = default;
+TAtArquivos::~TAtArquivos()
+{
+    disconnect(&m_work, nullptr, this, nullptr);
+    m_work.requestStop();
+    m_work.waitForEnd();
+}
+
+void TAtArquivos::showPlaced(const PlacedFile &placed)
+{
+    MemoResumo->appendPlainText(placedFileText(placed));
+}
 
 void TAtArquivos::showProgress(const InstallProgress &progress)
 {
@@ -100,32 +133,79 @@ void TAtArquivos::InstallPackage(const QString &package)
 {
     if (!D)
         return;
-    if (m_installing) {
+    if (Installing() || BackgroundWork::anyRunning()) {
         ShowError({QStringLiteral("Aguarde o fim da atualização em andamento")});
         return;
     }
-    InstallingFlag flag(m_installing);
     LStatus->setText(QStringLiteral("Estado"));
+    MemoResumo->clear();
     showProgress({});
+    m_last = PackageInstallation();
+    m_last.package = package;
+    // The files of the workspace may be replaced: the window thread's
+    // connections to them are closed first.
+    D->CloseWorkspace();
+    m_work.start([this, package](BackgroundWork &work) {
+        // The installation's own data module and connections.
+        TD own;
+        PackageInstaller installer(own);
+        installer.OnStatus = [this, &work](const QString &text) {
+            work.post([this, text] { LStatus->setText(text); });
+        };
+        installer.OnProgress = [this, &work](const InstallProgress &progress) {
+            work.post([this, progress] { showProgress(progress); });
+        };
+        installer.OnPlaced = [this, &work](const PlacedFile &placed) {
+            work.post([this, placed] { showPlaced(placed); });
+        };
+        // The run itself starts on the window's thread, after the end.
+        installer.OnAlterationRun = [] {};
+        installer.Interromper = [&work] { return work.stopRequested(); };
+        struct KeepResult {
+            TAtArquivos &window;
+            BackgroundWork &work;
+            PackageInstaller &installer;
+            ~KeepResult()
+            {
+                work.post([w = &window, result = installer.result()] { w->m_last = result; });
+            }
+        } keep{*this, work, installer};
+        installer.install(package);
+    });
+}
 
-    PackageInstaller installer(*D);
-    installer.OnStatus = [this](const QString &text) {
-        LStatus->setText(text);
-        LStatus->repaint();
-    };
-    installer.OnProgress = [this](const InstallProgress &progress) { showProgress(progress); };
-    installer.OnAlterationRun = OnAlterationRun;
-    struct KeepResult {
-        TAtArquivos &window;
-        PackageInstaller &installer;
-        ~KeepResult() { window.m_last = installer.result(); }
-    } keep{*this, installer};
-    installer.install(package);
+void TAtArquivos::installEnded()
+{
+    // What the installation found, as far as it came, for the windows: the
+    // package's script and the company list.
+    if (D && !m_last.scriptFile.isEmpty())
+        D->ScriptFileName = m_last.scriptFile;
+    if (D && !m_last.companyList.isEmpty())
+        D->CompanyList = std::make_unique<IniFile>(m_last.companyList);
+    if (m_work.succeeded()) {
+        if (m_last.alterationRun && OnAlterationRun && D) {
+            LStatus->setText(QStringLiteral("Arquivos atualizados; alterando os bancos de dados"));
+            // The workspace of the package's script and its company list,
+            // on the window thread's data module.
+            D->OpenWorkspace(m_last.scriptFile);
+            OnAlterationRun();
+        } else {
+            LStatus->setText(QStringLiteral("Arquivos atualizados"));
+        }
+        return;
+    }
+    if (m_work.stopRequested())
+        LStatus->setText(QStringLiteral("Atualização interrompida"));
+    else
+        LStatus->setText(QStringLiteral("Atualização não concluída"));
+    // The bar shows what was done; its text says it stopped.
+    PbProgresso->setFormat(PbProgresso->format() + QStringLiteral(" · não concluída"));
+    m_work.rethrowError();
 }
 
 void TAtArquivos::FormClose(TCloseAction &Action)
 {
-    Action = m_installing ? caNone : caFree;
+    Action = Installing() ? caNone : caFree;
 }
 
 } // namespace orvo

@@ -17,7 +17,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
@@ -34,18 +36,11 @@ enum Column { ColArquivo, ColReplicar, ColTmpData, ColDllDir, ColumnCount };
 constexpr int kColumnWidths[ColumnCount] = {456, 33, 55, 64};
 constexpr int kRowHeight = 15;
 
-// Enables or disables a list of controls for its lifetime.
-class DisabledWhile {
-public:
-    explicit DisabledWhile(QList<QObject *> controls) : m_controls(std::move(controls))
-    {
-        OrvoDisable(m_controls, false);
-    }
-    ~DisabledWhile() { OrvoDisable(m_controls, true); }
-
-private:
-    QList<QObject *> m_controls;
-};
+QString copyDataSize(qint64 bytes)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
 
 } // namespace
 
@@ -53,6 +48,9 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("GerarArquivos"));
     setWindowTitle(QStringLiteral("Gerar Arquivo de Atualizacao"));
+    // Maximised however it is opened (the menu, a script from a file
+    // manager), as the other windows of the program.
+    setWindowState(Qt::WindowMaximized);
 
     auto makeButton = [this](const char *name, const QString &caption, const QPixmap &glyph) {
         auto *button = new QToolButton(this);
@@ -64,14 +62,14 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
         button->setFixedSize(72, 60);
         return button;
     };
-    BCopiar = makeButton("BCopiar", QStringLiteral("Copiar"), packageGlyph());
-    BAddList = makeButton("BAddList", QStringLiteral("Arquivo"), addFileGlyph());
+    BCopiar = makeButton("BCopiar", QStringLiteral("C&opiar"), packageGlyph());
+    BAddList = makeButton("BAddList", QStringLiteral("A&rquivo"), addFileGlyph());
     BAddList->setToolTip(QStringLiteral("Adicionar Novo Arquivo"));
-    BSalva = makeButton("BSalva", QStringLiteral("Salvar"), saveGlyph());
+    BSalva = makeButton("BSalva", QStringLiteral("Sal&var"), saveGlyph());
     BCopiar->setEnabled(false);
     BAddList->setEnabled(false);
 
-    Label1 = new QLabel(QStringLiteral("Destino"), this);
+    Label1 = new QLabel(QStringLiteral("Dest&ino"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     CbDestino = new QComboBox(this);
     CbDestino->setObjectName(QStringLiteral("CbDestino"));
@@ -82,7 +80,7 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     CbDestino->setMinimumWidth(380);
     Label1->setBuddy(CbDestino);
 
-    LChave = new QLabel(QStringLiteral("Assinar com"), this);
+    LChave = new QLabel(QStringLiteral("Assinar co&m"), this);
     LChave->setObjectName(QStringLiteral("LChave"));
     EdChave = new QLineEdit(this);
     EdChave->setObjectName(QStringLiteral("EdChave"));
@@ -113,6 +111,12 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     // the buttons and the destination stay within the keyboard's reach.
     Arquivos->setTabKeyNavigation(false);
 
+    PbCopia = new QProgressBar(this);
+    PbCopia->setObjectName(QStringLiteral("PbCopia"));
+    PbCopia->setRange(0, 1000);
+    PbCopia->setTextVisible(true);
+    PbCopia->hide(); // shown by the first "Copiar"
+
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     buttons->addWidget(BCopiar);
@@ -130,6 +134,7 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     auto *right = new QVBoxLayout;
     right->addLayout(fields);
     right->addWidget(Arquivos, 1);
+    right->addWidget(PbCopia);
     auto *main = new QHBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
     main->addLayout(buttons);
@@ -143,10 +148,17 @@ TGerarArquivos::TGerarArquivos(QWidget *parent) : QWidget(parent)
     connect(Arquivos, &QTableWidget::cellChanged, this,
             guard([this](int row, int column) { ArquivosCellChanged(row, column); }));
 
+    connect(&m_work, &BackgroundWork::finished, this, guard([this](auto &&...) { buildEnded(); }));
+
     guarded([this] { FormCreate(); });
 }
 
-TGerarArquivos::~TGerarArquivos() = default;
+TGerarArquivos::~TGerarArquivos()
+{
+    disconnect(&m_work, nullptr, this, nullptr);
+    m_work.requestStop();
+    m_work.waitForEnd();
+}
 
 QSize TGerarArquivos::sizeHint() const
 {
@@ -217,6 +229,8 @@ void TGerarArquivos::LoadScript(const QString &path)
     const UpdateScript script = UpdateScript::load(path);
     if (D)
         D->PackageName = script.CompatedFileName;
+    // Which script is open.
+    setWindowTitle(QStringLiteral("Gerar Arquivo de Atualizacao - ") + QFileInfo(path).fileName());
     const QSignalBlocker quiet(Arquivos);
     Arquivos->clearContents();
     Arquivos->setRowCount(int(script.Items.size()) + 1);
@@ -287,34 +301,65 @@ void TGerarArquivos::BCopiarClick()
 {
     if (!D)
         return;
-    // The copy lets window messages run: no second build meanwhile, and a
-    // close waits for the build's end.
-    const DisabledWhile busy({BCopiar, BAddList, BSalva, BChave, EdChave});
-    struct Building {
-        TGerarArquivos &window;
-        explicit Building(TGerarArquivos &w) : window(w) { window.m_building = true; }
-        ~Building()
-        {
-            window.m_building = false;
-            if (!std::exchange(window.m_closeDeferred, false))
-                return;
-            // The MDI frame, whose close frees the window with it.
-            QWidget *frame = qobject_cast<QMdiSubWindow *>(window.parentWidget());
-            QMetaObject::invokeMethod(frame ? frame : &window, &QWidget::close, Qt::QueuedConnection);
-        }
-    } building(*this);
-    PackageBuilder builder(*D);
+    if (Building() || BackgroundWork::anyRunning()) {
+        ShowError({QStringLiteral("Aguarde o fim da atualização em andamento")});
+        return;
+    }
     // The key is read before anything is built: a wrong passphrase leaves
     // the old package as it was.
+    std::optional<SecretKey> signingKey;
     const QString key = EdChave->text().trimmed();
     if (!key.isEmpty() && isArchiveDestination(CbDestino->currentText()))
-        builder.SetSigningKey(loadSecretKeyAsking(key));
-    m_lastBuild = builder.build(rows(), CbDestino->currentText());
+        signingKey = loadSecretKeyAsking(key);
+    OrvoDisable({BCopiar, BAddList, BSalva, BChave, EdChave}, false);
+    PbCopia->setValue(0);
+    PbCopia->setFormat(QStringLiteral("Copiando…"));
+    PbCopia->show();
+    // The files of the workspace may be packed: closed on this thread for
+    // the build, opened again afterwards.
+    D->CloseWorkspace();
+    m_work.start([this, signingKey, items = rows(), destination = CbDestino->currentText(), script = D->ScriptFileName,
+                  package = D->PackageName, drive = driveOfPath(D->Dir.ApDir())](BackgroundWork &work) {
+        TD own;
+        own.ScriptFileName = script;
+        own.PackageName = package;
+        own.Disk.SetDrive(drive);
+        PackageBuilder builder(own);
+        builder.SetUsesWorkspace(false);
+        if (signingKey)
+            builder.SetSigningKey(*signingKey);
+        builder.OnProgress = [this, &work](qint64 done, qint64 total) {
+            work.post([this, done, total] {
+                PbCopia->setValue(total > 0 ? int(1000 * done / total) : 1000);
+                PbCopia->setFormat(QStringLiteral("%1 de %2").arg(copyDataSize(done), copyDataSize(total)));
+            });
+        };
+        builder.Interromper = [&work] { return work.stopRequested(); };
+        const PackageBuild build = builder.build(items, destination);
+        work.post([this, build] { m_lastBuild = build; });
+    });
+}
+
+void TGerarArquivos::buildEnded()
+{
+    OrvoDisable({BCopiar, BAddList, BSalva, BChave, EdChave}, true);
+    if (!m_work.succeeded())
+        PbCopia->setFormat(
+            PbCopia->format()
+            + (m_work.stopRequested() ? QStringLiteral(" · interrompida") : QStringLiteral(" · não concluída")));
+    if (D && !D->ScriptFileName.isEmpty())
+        guarded([] { D->OpenWorkspace(D->ScriptFileName); });
+    if (std::exchange(m_closeDeferred, false)) {
+        // The MDI frame, whose close frees the window with it.
+        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+        QMetaObject::invokeMethod(frame ? frame : this, &QWidget::close, Qt::QueuedConnection);
+    }
+    m_work.rethrowError();
 }
 
 void TGerarArquivos::closeEvent(QCloseEvent *event)
 {
-    if (m_building) {
+    if (Building()) {
         m_closeDeferred = true;
         event->ignore();
         return;

@@ -2,12 +2,14 @@
 
 #include "package/PackageBuilder.h"
 #include "package/UpdateScript.h"
+#include "ui/BackgroundWork.h"
 
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QTableWidget;
 class QToolButton;
 
@@ -41,6 +43,8 @@ public:
     QLabel *LChave = nullptr; // "Assinar com"
     QLineEdit *EdChave = nullptr;
     QToolButton *BChave = nullptr;
+    // How far "Copiar" is: the bytes of the listed files built in or copied.
+    QProgressBar *PbCopia = nullptr;
 
     // Ties the disk information of the data module to the program's drive,
     // enables "Copiar" and "Arquivo", writes the column titles.
@@ -56,10 +60,18 @@ public:
     void BAddListClick();
     // "Salvar": writes the rows into the current script.
     void BSalvaClick();
-    // "Copiar": builds the package (or copies the files to a drive); with a
-    // signing key, asks for its passphrase first when it has one and signs
-    // the package as the build's last step.
+    // "Copiar": builds the package (or copies the files to a drive) on a
+    // worker thread, the window showing its progress; with a signing key,
+    // asks for its passphrase first when it has one and signs the package
+    // as the build's last step. The workspace is closed for the build and
+    // opened again on the script afterwards.
     void BCopiarClick();
+    bool Building() const { return m_work.running(); }
+    // Asks the build to stop before its next listed file.
+    void StopBuilding() { m_work.requestStop(); }
+    // Waits for the build's end (the window's thread answers its questions
+    // meanwhile).
+    void waitForBuild() { m_work.waitForEnd(); }
     // The signing key's "...": chooses a secret key file.
     void BChaveClick();
     // Keeps the signing key typed or chosen in the settings.
@@ -74,8 +86,7 @@ public:
     const PackageBuild &lastBuild() const { return m_lastBuild; }
 
 protected:
-    // The build lets window messages run: a close asked meanwhile waits
-    // until it is over, so that the build never works on a freed window.
+    // A close asked during a build waits until it is over.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -83,11 +94,12 @@ private:
     void setCell(int row, int column, const QString &text);
     void appendEmptyRow();
     void ArquivosCellChanged(int row, int column);
+    void buildEnded();
 
     bool m_filling = false;
-    bool m_building = false;
     bool m_closeDeferred = false;
     PackageBuild m_lastBuild;
+    BackgroundWork m_work;
 };
 
 } // namespace orvo

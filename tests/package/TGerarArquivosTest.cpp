@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -95,10 +96,10 @@ TEST_F(ScriptEditor, ShowsTheGridTheDestinationAndTheButtons)
         entries << w.CbDestino->itemText(i);
     EXPECT_EQ(entries, (QStringList{env.apDir() + "/Upd_Base", "D:", "E:"}));
 
-    EXPECT_EQ(w.BCopiar->text(), "Copiar");
-    EXPECT_EQ(w.BAddList->text(), "Arquivo");
+    EXPECT_EQ(w.BCopiar->text(), "C&opiar");
+    EXPECT_EQ(w.BAddList->text(), "A&rquivo");
     EXPECT_EQ(w.BAddList->toolTip(), "Adicionar Novo Arquivo");
-    EXPECT_EQ(w.BSalva->text(), "Salvar");
+    EXPECT_EQ(w.BSalva->text(), "Sal&var");
     for (QToolButton *b : {w.BCopiar, w.BAddList, w.BSalva}) {
         EXPECT_TRUE(b->isEnabled());
         EXPECT_LT(b->geometry().right(), w.Arquivos->geometry().left()); // a column on the left
@@ -216,14 +217,16 @@ TEST_F(ScriptEditor, CopiarBuildsThePackageWithTheButtonsDisabled)
     TGerarArquivos w;
     loadScript(w, "[Information]\r\nCompatedFileName=Pacote\r\n[" + env.root().toUtf8() + "/app/Vesk.exe]\r\n");
     w.CbDestino->setCurrentText(env.root() + "/Saida");
-    QList<bool> enabled;
-    data.Compact.OnFileAdded = [&](TCustomArchiver &, const TFileEntry &) {
-        enabled << (w.BCopiar->isEnabled() || w.BAddList->isEnabled() || w.BSalva->isEnabled());
-    };
+    EXPECT_FALSE(w.PbCopia->isVisible());
     QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+    // The build goes on on its worker, the buttons disabled meanwhile.
+    ASSERT_TRUE(w.Building());
+    EXPECT_FALSE(w.BCopiar->isEnabled() || w.BAddList->isEnabled() || w.BSalva->isEnabled());
+    w.waitForBuild();
 
-    EXPECT_EQ(enabled, (QList<bool>{false, false, false}));
     EXPECT_TRUE(w.BCopiar->isEnabled() && w.BAddList->isEnabled() && w.BSalva->isEnabled());
+    EXPECT_EQ(w.PbCopia->value(), 1000);
+    EXPECT_EQ(w.PbCopia->format(), "3,9 kB de 3,9 kB");
     EXPECT_EQ(w.lastBuild().packageFile, env.root() + "/Saida/Pacote.OrvoSUpd");
     EXPECT_TRUE(QFile::exists(w.lastBuild().packageFile));
     EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
@@ -252,6 +255,7 @@ TEST_F(ScriptEditor, ASigningKeyInTheSettingsSignsWhatCopiarBuilds)
         // A wrong passphrase stops before anything is built.
         dialogs.enter("frase errada");
         QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+        EXPECT_FALSE(w.Building());
         EXPECT_FALSE(QFile::exists(package));
         EXPECT_TRUE(dialogs.lastText().contains("Senha incorreta")) << dialogs.lastText().toStdString();
     }
@@ -262,6 +266,7 @@ TEST_F(ScriptEditor, ASigningKeyInTheSettingsSignsWhatCopiarBuilds)
     dialogs.clear();
     dialogs.enter("frase da casa");
     QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+    w.waitForBuild();
     ASSERT_EQ(dialogs.inputs.size(), 1u);
     EXPECT_TRUE(dialogs.inputs.front().masked);
     EXPECT_EQ(w.lastBuild().signedBy, keyIdText(key.id));
@@ -272,27 +277,12 @@ TEST_F(ScriptEditor, ASigningKeyInTheSettingsSignsWhatCopiarBuilds)
     w.EdChave->setText(QString());
     w.EdChaveEditingFinished();
     QTest::mouseClick(w.BCopiar, Qt::LeftButton);
+    w.waitForBuild();
     EXPECT_EQ(readPackageSignature(package).status, PackageSignature::Unsigned);
 }
 
 TEST_F(ScriptEditor, ClosingTheEditorDuringCopiarWaitsForTheBuild)
 {
-    // The build gives the message loop its turns; the person closes the
-    // editor's window meanwhile.
-    class ClosingUserInterface : public ScriptedUserInterface {
-    public:
-        QPointer<QMdiSubWindow> frame;
-        bool closed = false;
-        void processEvents() override
-        {
-            if (frame && !closed) {
-                closed = true; // a click on the close box, an event of its own
-                QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-            }
-            QCoreApplication::processEvents();
-        }
-    } closing;
-    ScopedUi scoped(closing);
     TMains mains;
     mains.show();
     data.setDispatchWindows(&mains);
@@ -301,17 +291,19 @@ TEST_F(ScriptEditor, ClosingTheEditorDuringCopiarWaitsForTheBuild)
         env.writeFile("Scripts/Vesk.upd",
                       "[Information]\r\nCompatedFileName=Pacote\r\n[" + env.root().toUtf8() + "/app/Vesk.exe]\r\n"));
     ASSERT_EQ(mains.MdiArea()->subWindowList().size(), 1);
-    closing.frame = mains.MdiArea()->subWindowList().front();
-    QPointer<TGerarArquivos> editor = qobject_cast<TGerarArquivos *>(closing.frame->widget());
+    QPointer<QMdiSubWindow> frame = mains.MdiArea()->subWindowList().front();
+    QPointer<TGerarArquivos> editor = qobject_cast<TGerarArquivos *>(frame->widget());
     ASSERT_TRUE(editor);
     editor->CbDestino->setCurrentText(env.root() + "/Saida");
 
     QTest::mouseClick(editor->BCopiar, Qt::LeftButton);
-    EXPECT_TRUE(closing.closed); // during the build
-    ASSERT_TRUE(editor);         // still there when the build ended
-    EXPECT_EQ(editor->lastBuild().packageFile, env.root() + "/Saida/Pacote.OrvoSUpd");
-    EXPECT_EQ(closing.texts(), QStringList{"Copia Terminada"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor; })); // then it closes
+    ASSERT_TRUE(editor->Building());
+    // The person closes the editor's window during the build.
+    EXPECT_FALSE(frame->close());
+    ASSERT_TRUE(editor);                                          // still there while the build goes on
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor; }, 20000)); // then it closes
+    EXPECT_TRUE(QFile::exists(env.root() + "/Saida/Pacote.OrvoSUpd"));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Copia Terminada"});
     EXPECT_TRUE(mains.MdiArea()->subWindowList().isEmpty());
     data.setDispatchWindows(nullptr);
 }
@@ -329,6 +321,9 @@ TEST_F(ScriptEditor, TheMainWindowOpensOneEditor)
     ASSERT_EQ(mains.MdiArea()->subWindowList().size(), 1);
     auto *editor = qobject_cast<TGerarArquivos *>(mains.MdiArea()->subWindowList().front()->widget());
     ASSERT_TRUE(editor);
+    // Maximised as from the menu, the script named in its title.
+    EXPECT_TRUE(mains.MdiArea()->subWindowList().front()->isMaximized());
+    EXPECT_EQ(editor->windowTitle(), "Gerar Arquivo de Atualizacao - Vesk.upd");
     EXPECT_EQ(grid(*editor).size(), 3);
     EXPECT_EQ(data.ScriptFileName, script);
     EXPECT_EQ(data.PackageName, "Pacote");
