@@ -1,6 +1,7 @@
 #include "catalogue/TCadAlteracaos.h"
 
 #include "catalogue/CatalogueWindows.h"
+#include "catalogue/PendingRow.h"
 #include "db/OrvoSql.h"
 #include "ui/CommonDialogs.h"
 #include "ui/EventGuard.h"
@@ -36,13 +37,14 @@ TCadAlteracaos::TCadAlteracaos(QWidget *parent) : MdiChildForm(parent)
     column->setSpacing(4);
 
     auto *top = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Tabela"), this);
+    Label1 = new QLabel(QStringLiteral("&Tabela"), this);
     LkTabela = new TDBLookupCombo(this);
     LkTabela->setObjectName(QStringLiteral("LkTabela"));
     LkTabela->setFixedWidth(305);
     LkTabela->SetDropDownCount(8);
     LkTabela->SetLookupField(QStringLiteral("CodTabela"));
     LkTabela->SetLookupDisplay(QStringLiteral("Tabela"));
+    Label1->setBuddy(LkTabela);
     top->addWidget(Label1);
     top->addWidget(LkTabela);
     top->addStretch();
@@ -108,7 +110,9 @@ void TCadAlteracaos::FormCreate()
 
 void TCadAlteracaos::FormClose(TCloseAction &Action)
 {
-    Action = caFree;
+    // A row typed and not yet posted is saved, dropped or kept as the
+    // person says.
+    Action = !D || settlePendingRow(D->Alteracoes, this) ? caFree : caNone;
 }
 
 } // namespace orvo

@@ -30,23 +30,26 @@ TCadDivs::TCadDivs(QWidget *parent) : MdiChildForm(parent)
 
     PageAcoes = new QWidget(Page);
     PageAcoes->setObjectName(QStringLiteral("PageAcoes"));
-    Page->addTab(PageAcoes, QStringLiteral("Ações"));
+    Page->addTab(PageAcoes, QStringLiteral("A&ções"));
     auto *page = new QVBoxLayout(PageAcoes);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(4);
 
     auto *top = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Ação"), PageAcoes);
+    Label1 = new QLabel(QStringLiteral("Açã&o"), PageAcoes);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EValorBusca = new TOrvoFindEdit(PageAcoes);
     EValorBusca->setObjectName(QStringLiteral("EValorBusca"));
     EValorBusca->setFixedWidth(241);
     EValorBusca->SetNumberIndexName(QStringLiteral("CodAcao"));
     EValorBusca->SetStringIndexName(QStringLiteral("Acao"));
+    // What the person typed stays as typed.
+    EValorBusca->SetEqualTextToDataSet(false);
     Navigator = new TDBNavigator(PageAcoes);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->SetVisibleButtons(navButtons({nbInsert, nbDelete, nbPost, nbCancel}));
     Navigator->SetFlat(true);
+    Label1->setBuddy(EValorBusca);
     top->addWidget(Label1);
     top->addWidget(EValorBusca);
     top->addWidget(Navigator);

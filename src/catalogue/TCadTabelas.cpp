@@ -1,5 +1,6 @@
 #include "catalogue/TCadTabelas.h"
 
+#include "catalogue/PendingRow.h"
 #include "widgets/TDBEdit.h"
 #include "widgets/TDBLookupCombo.h"
 #include "widgets/TDBNavigator.h"
@@ -24,7 +25,7 @@ TCadTabelas::TCadTabelas(QWidget *parent) : MdiChildForm(parent)
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(8);
 
-    Label1 = new QLabel(QStringLiteral("Tabela"), this);
+    Label1 = new QLabel(QStringLiteral("&Tabela"), this);
     LkCliente = new TDBLookupCombo(this);
     LkCliente->setObjectName(QStringLiteral("LkCliente"));
     LkCliente->setFixedWidth(305);
@@ -39,12 +40,14 @@ TCadTabelas::TCadTabelas(QWidget *parent) : MdiChildForm(parent)
     DBNavigator->setCursor(Qt::PointingHandCursor);
     DBNavigator->SetShowHint(true);
 
-    Label2 = new QLabel(QStringLiteral("Tabela"), this);
+    Label2 = new QLabel(QStringLiteral("Ta&bela"), this);
     DBEdit1 = new TDBEdit(this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setFixedWidth(257);
     DBEdit1->SetDataField(QStringLiteral("Tabela"));
 
+    Label1->setBuddy(LkCliente);
+    Label2->setBuddy(DBEdit1);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(LkCliente, 0, 1, Qt::AlignLeft);
     grid->addWidget(DBNavigator, 1, 1, Qt::AlignLeft);
@@ -64,7 +67,9 @@ TCadTabelas::~TCadTabelas() = default;
 
 void TCadTabelas::FormClose(TCloseAction &Action)
 {
-    Action = caFree;
+    // A row typed and not yet posted is saved, dropped or kept as the
+    // person says.
+    Action = !D || settlePendingRow(D->Tabelas, this) ? caFree : caNone;
 }
 
 } // namespace orvo

@@ -37,15 +37,34 @@ QString TOrvoFindEdit::containsCondition(const QString &text)
         + QStringLiteral("*'");
 }
 
+namespace {
+
+// A row being typed (inserted or edited) is the person's: a search would
+// move away from it, and what is typed next would land on another row.
+bool typingRow(const db::TDataSet &ds)
+{
+    return ds.State() == db::dsInsert || ds.State() == db::dsEdit;
+}
+
+} // namespace
+
 void TOrvoFindEdit::Change()
 {
     db::TDataSet *ds = m_dataSet;
-    if (!ds)
+    if (!ds || m_settingText || typingRow(*ds))
         return;
     const QString typed = text();
     const bool digits = beginsWithDigit(typed);
     if (auto *table = qobject_cast<db::TTable *>(ds)) {
-        LocateRecord(table, digits ? m_numberIndexName : m_stringIndexName, {typed});
+        // A code is found whole; a name by its beginning, as it is typed.
+        if (digits && !m_soProcurarString) {
+            LocateRecord(table, m_numberIndexName, {typed});
+            return;
+        }
+        if (table->IndexFieldNames() != m_stringIndexName)
+            table->SetIndexFieldNames(m_stringIndexName);
+        if (!typed.isEmpty() && !LocateRecord(table, m_stringIndexName, {typed}))
+            table->FindNearest({typed});
         return;
     }
     auto *query = qobject_cast<db::TQuery *>(ds);
@@ -83,7 +102,7 @@ void TOrvoFindEdit::DoExit()
     TOrvoEdit::DoExit();
     db::TDataSet *ds = m_dataSet;
     const QString typed = text();
-    if (typed.isEmpty() || !ds || !ds->Active())
+    if (typed.isEmpty() || !ds || !ds->Active() || typingRow(*ds))
         return;
     const QString name = m_soProcurarString                        ? m_stringIndexName
         : (beginsWithDigit(typed) && !m_numberIndexName.isEmpty()) ? m_numberIndexName
@@ -95,10 +114,18 @@ void TOrvoFindEdit::DoExit()
             field->SetAsString(typed);
             return;
         }
-        setText(field->AsString());
+        setTextQuietly(field->AsString());
     } else if (m_equalTextToDataSet) {
-        setText(field->AsString());
+        setTextQuietly(field->AsString());
     }
+}
+
+void TOrvoFindEdit::setTextQuietly(const QString &value)
+{
+    // The text follows the row found: no new search from it.
+    m_settingText = true;
+    setText(value);
+    m_settingText = false;
 }
 
 } // namespace orvo

@@ -12,11 +12,14 @@ class TDataSet;
 }
 
 // A search box over a dataset: every change of its text moves a table to the
-// row with that key (LocateRecord), or reopens a query on the matching rows
+// row with that key (LocateRecord; a name also by its beginning, as an
+// incremental search finds it), or reopens a query on the matching rows
 // (OrvoSql); the arrow keys step through the rows; on leaving, the text is
-// brought into line with the row found or, with Insert on, a new row can be
-// added with the typed value. A text that begins with a digit is searched in
-// NumberIndexName, any other in StringIndexName.
+// brought into line with the row found (EqualTextToDataSet) or, with Insert
+// on, a new row can be added with the typed value. A text that begins with a
+// digit is searched in NumberIndexName, any other in StringIndexName. While
+// the dataset's current row is being typed (inserted or edited) the box
+// neither searches nor changes its text: the row stays the one typed.
 class TOrvoFindEdit : public TOrvoEdit {
     Q_OBJECT
 public:
@@ -63,6 +66,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void setTextQuietly(const QString &value);
+
     QString m_numberIndexName;
     QString m_stringIndexName;
     QPointer<db::TDataSet> m_dataSet;
@@ -71,6 +76,7 @@ private:
     bool m_equalTextToDataSet = true;
     bool m_soProcurarString = false;
     bool m_buscaAproximada = true;
+    bool m_settingText = false;
 };
 
 } // namespace orvo

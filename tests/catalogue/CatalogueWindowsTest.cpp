@@ -92,7 +92,7 @@ TEST_F(AlterationWindowTest, OpensMaximisedOnTheCurrentTableWithTheColumnsOfTheE
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("Tabela"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("&Tabela"));
     EXPECT_EQ(window->LkTabela->width(), 305);
     EXPECT_EQ(window->LkTabela->DropDownCount(), 8);
     EXPECT_EQ(window->GroupBox1->title(), QStringLiteral("Script Alterações"));
@@ -105,8 +105,14 @@ TEST_F(AlterationWindowTest, OpensMaximisedOnTheCurrentTableWithTheColumnsOfTheE
     ASSERT_EQ(grid->model()->columnCount(), 10);
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
-    for (int c = 0; c < 8; ++c)
-        EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
+    // The given widths, wider where a title or a value would be clipped.
+    const QFontMetrics titleFont(grid->TitleFont());
+    for (int c = 0; c < 8; ++c) {
+        EXPECT_GE(grid->columnWidth(c), widths[c]) << c;
+        EXPECT_GE(grid->columnWidth(c), titleFont.horizontalAdvance(QString::fromUtf8(titles[c]))) << c;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(cellText(grid, r, c))) << c;
+    }
     EXPECT_FALSE(grid->SmallIntBool());
     EXPECT_EQ(grid->MultiColor1(), QColor(128, 128, 128));
     EXPECT_EQ(grid->MultiColorFontColor(), QColor(Qt::white));
@@ -440,8 +446,8 @@ TEST_F(CatalogueFormsTest, ATableIsEnteredWithTheNavigatorAndNumberedByItself)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Informações Sobre Tabelas"));
     EXPECT_EQ(window->LkCliente->width(), 305);
     EXPECT_EQ(window->DBEdit1->width(), 257);
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("Tabela"));
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("Tabela"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("&Tabela"));
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("Ta&bela"));
     TDBNavigator *navigator = window->DBNavigator;
     EXPECT_TRUE(navigator->Flat());
     EXPECT_EQ(navigator->cursor().shape(), Qt::PointingHandCursor);
@@ -486,8 +492,8 @@ TEST_F(CatalogueFormsTest, AnActionIsEnteredInTheGridAndFoundByCodeOrByName)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Formulario"));
     EXPECT_EQ(window->Page->currentIndex(), 0);
-    EXPECT_EQ(window->Page->tabText(0), QStringLiteral("Ações"));
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("Ação"));
+    EXPECT_EQ(window->Page->tabText(0), QStringLiteral("A&ções"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Açã&o"));
     EXPECT_TRUE(window->Label1->alignment() & Qt::AlignRight);
     EXPECT_EQ(window->EValorBusca->width(), 241);
     EXPECT_EQ(window->EValorBusca->DataSet(), &D->Acoes);
@@ -524,8 +530,8 @@ TEST_F(CatalogueFormsTest, AnActionIsEnteredInTheGridAndFoundByCodeOrByName)
     type(QStringLiteral("criar campo"));
     EXPECT_EQ(D->Acoes.FieldByName(QStringLiteral("CodAcao"))->AsInteger(), 6);
     EXPECT_EQ(D->Acoes.IndexFieldNames(), QStringLiteral("Acao"));
-    grid->setFocus(); // leaving the box puts the row's own name into it
-    EXPECT_EQ(window->EValorBusca->text(), QStringLiteral("Criar Campo"));
+    grid->setFocus(); // leaving the box leaves the typed text as it is
+    EXPECT_EQ(window->EValorBusca->text(), QStringLiteral("criar campo"));
     shot(mains.get(), QStringLiteral("catalogue-acoes"));
 
     ui.answer(Answer::Cancel);
@@ -537,6 +543,116 @@ TEST_F(CatalogueFormsTest, AnActionIsEnteredInTheGridAndFoundByCodeOrByName)
     mains->CadastrarAes1->trigger();
     EXPECT_EQ(CadDivs.data(), window.data());
     EXPECT_EQ(mains->MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(CatalogueFormsTest, TheSearchFindsByPrefixAndANewRowTypedAfterItStaysNew)
+{
+    mains->CadastrarAes1->trigger();
+    QPointer<TCadDivs> window = CadDivs;
+    ASSERT_TRUE(window);
+    TOrvoDBGrid *grid = window->OrvoDBGrid1;
+    auto acao = [] { return D->Acoes.FieldByName(QStringLiteral("Acao"))->AsString(); };
+
+    // Incremental: the first name that begins with what is typed so far.
+    window->EValorBusca->setFocus();
+    type(QStringLiteral("Cri"));
+    EXPECT_EQ(acao(), QStringLiteral("Criar Campo"));
+    type(QStringLiteral("ar T"));
+    EXPECT_EQ(acao(), QStringLiteral("Criar Tabela"));
+    grid->setFocus();
+    EXPECT_EQ(window->EValorBusca->text(), QStringLiteral("Criar T"));
+
+    // The search box has the focus with a name found; "+" adds a row, the
+    // person clicks its cell, types a name and presses Enter.
+    window->EValorBusca->setFocus();
+    window->EValorBusca->clear();
+    type(QStringLiteral("Criar Campo"));
+    EXPECT_EQ(D->Acoes.FieldByName(QStringLiteral("CodAcao"))->AsInteger(), 6);
+    QTest::mouseClick(window->Navigator->Button(nbInsert), Qt::LeftButton);
+    ASSERT_EQ(D->Acoes.State(), db::dsInsert);
+    const int row = grid->currentIndex().row();
+    clickCell(grid, row, 1);
+    EXPECT_EQ(D->Acoes.State(), db::dsInsert);
+    EXPECT_EQ(window->EValorBusca->text(), QStringLiteral("Criar Campo"));
+    type(QStringLiteral("Nova Acao"));
+    press(Qt::Key_Return);
+    QTest::mouseClick(window->Navigator->Button(nbPost), Qt::LeftButton);
+    EXPECT_TRUE(ui.dialogs.empty()) << ui.lastText().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT CodAcao, Acao FROM Acoes WHERE CodAcao IN (6, 16) ORDER BY CodAcao")),
+              QStringList({QStringLiteral("6|Criar Campo"), QStringLiteral("16|Nova Acao")}));
+}
+
+TEST_F(CatalogueFormsTest, ClosingWithATypedRowAsksWhetherToSaveIt)
+{
+    // Each answer, in the alterations window and in the tables window; an
+    // alteration without its size is refused when stored.
+    struct Case {
+        bool alterations;
+        bool sized;
+        Answer answer;
+        bool closed;
+        bool stored;
+    } const cases[] = {
+        {true, true, Answer::Cancel, false, false},  {true, true, Answer::No, true, false},
+        {true, true, Answer::Yes, true, true},       {true, false, Answer::Yes, false, false},
+        {false, true, Answer::Cancel, false, false}, {false, true, Answer::No, true, false},
+        {false, true, Answer::Yes, true, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        const QString name = QStringLiteral("Digitada%1").arg(++n);
+        QWidget *window = nullptr;
+        if (c.alterations) {
+            mains->InformarAlteraes1->trigger();
+            auto *alteracoes = CadAlteracaos.data();
+            ASSERT_TRUE(alteracoes);
+            window = alteracoes;
+            clickCell(alteracoes->TabAlteracoes, 0, cAlteracao);
+            press(Qt::Key_Insert);
+            ASSERT_EQ(D->Alteracoes.State(), db::dsInsert);
+            if (c.sized)
+                D->Alteracoes.FieldByName(QStringLiteral("Tamanho"))->SetAsInteger(40);
+            type(name); // still in the cell's editor
+        } else {
+            mains->CriarTabelas1->trigger();
+            auto *tabelas = CadTabelas.data();
+            ASSERT_TRUE(tabelas);
+            window = tabelas;
+            QTest::mouseClick(tabelas->DBNavigator->Button(nbInsert), Qt::LeftButton);
+            tabelas->DBEdit1->setFocus();
+            type(name);
+        }
+        QPointer<QWidget> open = window;
+        ui.clear();
+        ui.answer(c.answer);
+        window->close();
+        EXPECT_EQ(ui.texts().value(0), QStringLiteral("Salvar as alterações?"));
+        // A refused row: its reason, and the window stays.
+        EXPECT_EQ(ui.texts().size(), c.answer == Answer::Yes && !c.stored ? 2 : 1);
+        if (c.closed)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
+        else
+            EXPECT_FALSE(QTest::qWaitFor([&] { return open.isNull(); }, 50));
+        const QString table =
+            c.alterations ? QStringLiteral("Alteracoes WHERE Alteracao") : QStringLiteral("Tabelas WHERE Tabela");
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM %1 = '%2'").arg(table, name)),
+                  QStringList({c.stored ? QStringLiteral("1") : QStringLiteral("0")}));
+        if (open) {
+            // Kept as typed; dropped for the next case.
+            EXPECT_EQ(c.alterations ? D->Alteracoes.State() : D->Tabelas.State(), db::dsInsert);
+            ui.answer(Answer::No);
+            open->close();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
+        }
+    }
+    // Nothing typed: closed without a question.
+    mains->CriarTabelas1->trigger();
+    QPointer<QWidget> quiet = CadTabelas.data();
+    ui.clear();
+    quiet->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quiet.isNull(); }, 2000));
+    EXPECT_TRUE(ui.dialogs.empty());
 }
 
 TEST_F(CatalogueFormsTest, TheWindowsOpenedBeforeAnyScriptWaitForTheCatalogue)

@@ -165,13 +165,23 @@ void TOrvoDBGrid::applyWidths()
     QScopedValueRollback<bool> applying(m_applyingWidths, true);
     const QFontMetrics cells(font());
     const QFontMetrics titles(m_titleFont);
+    // The rows measured for a column's contents: enough for what shows on
+    // opening, without walking a long list.
+    const int measured = qMin(model() ? model()->rowCount() : 0, 200);
     for (int i = 0; i < shownColumnCount(); ++i) {
         TColumn *column = ColumnAt(i);
         int width = column->Width();
+        // A title is never clipped, whatever width the column was given.
+        const int title = titles.horizontalAdvance(column->Title()) + 6;
         if (width < 0) {
             db::TField *f = column->Field();
-            width = qMax(cells.horizontalAdvance(QLatin1Char('0')) * (f ? f->DisplayWidth() : 10) + 4,
-                         titles.horizontalAdvance(column->Title()) + 6);
+            width = qMax(cells.horizontalAdvance(QLatin1Char('0')) * (f ? f->DisplayWidth() : 10) + 4, title);
+        } else {
+            width = qMax(width, title);
+            // Nor is a value shown in the first rows (fonts wider than the
+            // ones the widths were chosen for).
+            for (int r = 0; r < measured; ++r)
+                width = qMax(width, cells.horizontalAdvance(model()->index(r, i).data().toString()) + 8);
         }
         setColumnWidth(i, width);
     }
