@@ -128,6 +128,7 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     // An empty update log starts the list at the zero date: every
     // alteration is listed, and the box says so.
     D1->setSpecialValueText(QStringLiteral("todas as alterações"));
+    D1->setMinimumWidth(D1->fontMetrics().horizontalAdvance(D1->specialValueText()) + 40);
     D1->setDate(m_run.startDate().date());
     Label1->setBuddy(D1);
     dateRow->addWidget(Label1);
