@@ -145,10 +145,15 @@ void BackgroundWork::waitForEnd()
         return;
     QEventLoop loop;
     connect(this, &BackgroundWork::finished, &loop, &QEventLoop::quit);
-    // The job may have ended with its end still queued.
-    while (m_thread && m_thread->isFinished() == false)
+    while (m_thread) {
+        if (m_thread->isFinished()) {
+            // What the job posted, then its end, in the order they came.
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+            ended();
+            break;
+        }
         loop.exec();
-    ended();
+    }
 }
 
 void BackgroundWork::rethrowError() const

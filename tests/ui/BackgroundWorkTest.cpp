@@ -123,3 +123,20 @@ TEST(BackgroundWork, StopErrorsAndTheSilentAbort)
     }
     EXPECT_TRUE(stopped);
 }
+
+TEST(BackgroundWork, WhatTheJobPostedComesBeforeItsEnd)
+{
+    // The job has ended before the window thread waits: its posts and its
+    // end are still taken in order.
+    BackgroundWork work;
+    QStringList seen;
+    QObject::connect(&work, &BackgroundWork::finished, [&] { seen << QStringLiteral("fim"); });
+    work.start([&](BackgroundWork &self) {
+        for (int i = 0; i < 3; ++i)
+            self.post([&, i] { seen << QString::number(i); });
+    });
+    QThread::msleep(100);
+    work.waitForEnd();
+    EXPECT_EQ(seen, QStringList({"0", "1", "2", "fim"}));
+    EXPECT_FALSE(work.running());
+}

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -261,8 +262,13 @@ TEST_F(LongRun, TheWindowKeepsTurningAndTicksEachAlteration)
     int ticks = 0, paints = 0;
     QList<int> followed;
     QTimer timer;
+    // The longest the window's thread went without its timer.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    sinceTick.start();
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
+        longestGap = qMax(longestGap, sinceTick.restart());
         if (window->Working() && (followed.isEmpty() || followed.back() != current())) {
             followed << current();
             if (followed.size() == 3)
@@ -291,6 +297,7 @@ TEST_F(LongRun, TheWindowKeepsTurningAndTicksEachAlteration)
     EXPECT_EQ(turns.texts(), QStringList({" Atualizacao efetuada com exito"}));
     EXPECT_GT(ticks, 20);
     EXPECT_GT(paints, 10);
+    RecordProperty("longest_gap_ms", int(longestGap));
     // Row after row, in the run's order, while it went on.
     ASSERT_GE(followed.size(), 4) << "rows seen: " << followed.size();
     EXPECT_TRUE(std::is_sorted(followed.begin(), followed.end()));
@@ -356,6 +363,22 @@ TEST_F(LongRun, SairDuringTheRunAsksAndStopsItBeforeTheProgramEnds)
                            "Há uma atualização em andamento. Interromper e sair?"}));
     EXPECT_LT(done(), 6);
     EXPECT_EQ(logRows(), 0);
+}
+
+TEST_F(Window, ASmallMainWindowScrollsToTheWholeWindow)
+{
+    TMains mains;
+    mains.resize(520, 360);
+    mains.show();
+    mains.ExecutarAlteraes1->trigger();
+    QMdiArea *mdi = mains.MdiArea();
+    ASSERT_EQ(mdi->subWindowList().size(), 1);
+    QMdiSubWindow *sub = mdi->subWindowList().front();
+    EXPECT_TRUE(sub->isMaximized());
+    // Taller and wider than the area: the area scrolls to the rest of it.
+    ASSERT_GT(sub->height(), mdi->viewport()->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mdi->verticalScrollBar()->isVisible(); }, 1000));
+    EXPECT_GE(mdi->verticalScrollBar()->maximum(), sub->height() - mdi->viewport()->height());
 }
 
 TEST_F(Window, OpenedByTheMenuTheButtonAndADbuFile)
