@@ -4,6 +4,7 @@
 #include "dialect/SqliteBackup.h"
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
+#include "platform/ScopedEnvironmentVariable.h"
 #include "ui/OrvoError.h"
 #include "workspace/TD.h"
 
@@ -20,30 +21,6 @@ namespace orvo {
 namespace {
 
 const QString kInformation = QStringLiteral("Information");
-
-// An environment variable set for as long as the object lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QString &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // A company's database file as emp.inf names it (written on Windows: "\"
 // between folders), as the run reads it.
@@ -151,8 +128,8 @@ RunReport AlterationRehearsal::rehearse(const RehearsalTarget &target)
     m_d.CloseWorkspace();
     std::exception_ptr failure;
     {
-        ScopedVariable apDir("ORVO_APDIR", programFolder);
-        ScopedVariable engineConfig("ORVO_ENGINE_CONFIG", engine);
+        ScopedEnvironmentVariable apDir("ORVO_APDIR", programFolder);
+        ScopedEnvironmentVariable engineConfig("ORVO_ENGINE_CONFIG", engine);
         m_d.Dir.SetApDir(QString());
         auto giveBack = [&] {
             m_d.CloseWorkspace();

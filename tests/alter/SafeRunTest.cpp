@@ -4,11 +4,10 @@
 #include "AlterFixture.h"
 
 #include "alter/SqliteSnapshots.h"
+#include "support/FileHashes.h"
 #include "support/OrvoCommand.h"
 #include "support/SqliteShell.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,20 +27,6 @@ QString dump(const QString &path)
     shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
     shell.waitForFinished(60000);
     return QString::fromUtf8(shell.readAllStandardOutput());
-}
-
-// Every file under a folder with the hash of its bytes.
-std::map<QString, QByteArray> hashes(const QString &folder)
-{
-    std::map<QString, QByteArray> result;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            result[file] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-    }
-    return result;
 }
 
 QJsonObject readJson(const QString &file)
@@ -207,7 +192,7 @@ TEST_F(SafeRun, FullDiskDuringASnapshotStopsThatCompanyBeforeAnythingChanges)
     } unmount{small};
     setting("Pasta=" + small.toUtf8() + "\n");
     const QString beforeA = dump(a);
-    const QByteArray bytesA = hashes(QFileInfo(a).absolutePath())[a];
+    const QByteArray bytesA = fileHashes(QFileInfo(a).absolutePath())[a];
     const OrvoRun r = orvo({QStringLiteral("alter"), QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"),
                             QStringLiteral("emp.inf")});
     EXPECT_EQ(r.exitCode, 3);
@@ -215,7 +200,7 @@ TEST_F(SafeRun, FullDiskDuringASnapshotStopsThatCompanyBeforeAnythingChanges)
                                               "segurança do banco de dados")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("não há espaço livre no disco"))) << r.err.toStdString();
-    EXPECT_EQ(hashes(QFileInfo(a).absolutePath())[a], bytesA);
+    EXPECT_EQ(fileHashes(QFileInfo(a).absolutePath())[a], bytesA);
     EXPECT_EQ(dump(a), beforeA);
     // Nothing half-written is left where the snapshots go.
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden).size(), 2); // Filial's copy and description
@@ -226,14 +211,14 @@ TEST_F(SafeRun, FullDiskDuringASnapshotStopsThatCompanyBeforeAnythingChanges)
 TEST_F(SafeRun, RehearsalReportsAndLeavesEveryFileOfTheSiteAsItWas)
 {
     prepare(true);
-    const auto before = hashes(env.root());
+    const auto before = fileHashes(env.root());
     QTemporaryDir out;
     const QString report = out.filePath(QStringLiteral("ensaio.html"));
     const OrvoRun r =
         orvo({QStringLiteral("alter"), QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"),
               QStringLiteral("emp.inf"), QStringLiteral("--rehearse"), QStringLiteral("--report"), report});
     EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
-    EXPECT_EQ(hashes(env.root()), before);
+    EXPECT_EQ(fileHashes(env.root()), before);
     EXPECT_TRUE(r.out.contains(QStringLiteral("company Centro: ") + QFileInfo(a).absoluteFilePath()))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("  Clientes\tEmail\tCriar Campo (6)\tok\n"
@@ -255,12 +240,12 @@ TEST_F(SafeRun, RehearsalReportsAndLeavesEveryFileOfTheSiteAsItWas)
     EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("orvo-ensaio-*")}, QDir::Dirs).isEmpty());
     // Without the failing alteration the rehearsal exits 0, the real run too.
     exec(catalogue, {QStringLiteral("Delete From Alteracoes Where Alteracao = 'Fantasma'")});
-    const auto again = hashes(env.root());
+    const auto again = fileHashes(env.root());
     EXPECT_EQ(orvo({QStringLiteral("alter"), QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"),
                     QStringLiteral("emp.inf"), QStringLiteral("--rehearse")})
                   .exitCode,
               0);
-    EXPECT_EQ(hashes(env.root()), again);
+    EXPECT_EQ(fileHashes(env.root()), again);
 }
 
 } // namespace
