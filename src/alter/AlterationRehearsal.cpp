@@ -138,6 +138,9 @@ RunReport AlterationRehearsal::rehearse(const RehearsalTarget &target)
             m_d.CompanyList = std::move(companyList);
         };
         try {
+            // A site without an engine configuration yet gets the one the
+            // engine would make, driver registration included.
+            db::engineConfig::ensureExists();
             IniFile(engine).WriteString(target.alias, QStringLiteral("TYPE"), db::engineConfig::AccessDriver);
             IniFile(engine).WriteString(target.alias, db::engineConfig::DatabaseNameParam, banco);
             m_d.CompanyList = std::move(empresas);
