@@ -10,7 +10,7 @@
 //
 //   orvo_bench_safety [MB] [ROUNDS] [COMPANIES] [ROWS] [ALTERATIONS] [SQLITE3]
 //
-// Defaults: 1024 MB, 3 rounds, 3 companies of 200000 rows, 100 alterations,
+// Defaults: 1024 MB, 5 rounds, 3 companies of 200000 rows, 100 alterations,
 // sqlite3 from the PATH. Prints the medians of each side and the median of
 // the ratios round by round. The data lives in a temporary folder (TMPDIR;
 // about 2.5 times MB free) removed at the end.
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int mb = args.size() > 1 ? args[1].toInt() : 1024;
-    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 5;
     const int companies = args.size() > 3 ? args[3].toInt() : 3;
     const int rows = args.size() > 4 ? args[4].toInt() : 200000;
     const int alterations = args.size() > 5 ? args[5].toInt() : 100;
@@ -159,13 +159,29 @@ int main(int argc, char **argv)
     const QString byShell = dir.filePath(QStringLiteral("shell-backup.db"));
     std::vector<double> ours, theirs, ratios;
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        const DatabaseSnapshot s = snapshots.take(QStringLiteral("Bench"), big, QStringLiteral("bench"));
-        const double a = t.nsecsElapsed() / 1e9;
-        t.restart();
-        shell(sqlite3, {big, QStringLiteral(".backup '%1'").arg(byShell)});
-        const double b = t.nsecsElapsed() / 1e9;
+        // Which goes first changes every round: the second one meets the
+        // first one's writes still on their way to the disk.
+        double a = 0, b = 0;
+        DatabaseSnapshot s;
+        auto snapshot = [&] {
+            QElapsedTimer t;
+            t.start();
+            s = snapshots.take(QStringLiteral("Bench"), big, QStringLiteral("bench"));
+            a = t.nsecsElapsed() / 1e9;
+        };
+        auto backup = [&] {
+            QElapsedTimer t;
+            t.start();
+            shell(sqlite3, {big, QStringLiteral(".backup '%1'").arg(byShell)});
+            b = t.nsecsElapsed() / 1e9;
+        };
+        if (round % 2 == 0) {
+            snapshot();
+            backup();
+        } else {
+            backup();
+            snapshot();
+        }
         QFile::remove(byShell);
         QFile::remove(s.arquivo);
         QFile::remove(s.arquivo + QStringLiteral(".ini"));
@@ -176,9 +192,8 @@ int main(int argc, char **argv)
     QFile::remove(big);
     printRow("orvo snapshot (median)", median(ours));
     printRow("sqlite3 DB \".backup FILE\" (median)", median(theirs));
-    std::printf("  ratio snapshot / .backup: median %.2f, min %.2f, max %.2f (target: within 1.2)\n\n",
-                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("  ratio snapshot / .backup: median %.2f, min %.2f, max %.2f (target: within 1.2)\n\n", median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
 
     // 2. Rehearsal against the real run plus the copies.
     std::printf("release of %d column additions with an index each over %d companies of %d rows, %d rounds\n",
