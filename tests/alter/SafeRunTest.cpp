@@ -118,6 +118,32 @@ TEST_F(SafeRun, SnapshotRestoresExactRowsAndSchemaAndKeepsTheLastOnes)
     EXPECT_EQ(QDir(snapshots.folder()).entryList(QDir::Files | QDir::Hidden).size(), 6); // copies and descriptions
 }
 
+TEST_F(SafeRun, SchemaDifferencesOfEveryKind)
+{
+    const QString before = env.path(QStringLiteral("antes.db")), after = env.path(QStringLiteral("depois.db"));
+    sqliteShell(before,
+                QStringLiteral("CREATE TABLE Pedido (Cod INTEGER PRIMARY KEY, Cliente INT, Obs TEXT);"
+                               "CREATE INDEX \"Pedido.ICliente\" ON Pedido (Cliente);"
+                               "CREATE TABLE Velha (a TEXT); CREATE TABLE OrvoDataBaseHistory (x);"));
+    sqliteShell(after,
+                QStringLiteral("CREATE TABLE Cliente (Cod INTEGER PRIMARY KEY);"
+                               "CREATE TABLE pedido (Cod INTEGER PRIMARY KEY, Cliente INT NOT NULL "
+                               "REFERENCES Cliente (Cod), Valor NUMERIC(10,2));"
+                               "CREATE UNIQUE INDEX \"pedido.ICliente\" ON pedido (Cliente);"));
+    QStringList found;
+    for (const SchemaDifference &d :
+         compareSchemas(SchemaDescription::ofFile(before), SchemaDescription::ofFile(after)))
+        found << QStringList{d.tabela, kindText(d.kind), d.nome, changeText(d.change), d.antes, d.depois}.join('|');
+    EXPECT_EQ(found,
+              QStringList({"Velha|tabela||removido|a TEXT|", "Cliente|tabela||adicionado||Cod INTEGER",
+                           "Cliente|índice|PrimaryKey|adicionado||primary unique (Cod)",
+                           "pedido|campo|Cliente|alterado|INT|INT not null", "pedido|campo|Obs|removido|TEXT|",
+                           "pedido|campo|Valor|adicionado||NUMERIC(10,2)",
+                           "pedido|índice|ICliente|alterado|(Cliente)|unique (Cliente)",
+                           "pedido|chave|(sem nome)|adicionado||(Cliente) references Cliente (Cod)"}))
+        << found.join('\n').toStdString();
+}
+
 TEST_F(SafeRun, RealRunSnapshotsEachCompanyWithWorkOnly)
 {
     prepare(false);
