@@ -87,6 +87,7 @@ void TD::OpenCatalogue(const QString &file)
         SetTableIndex(Tabelas, QStringLiteral("Tabela"));
         SetTableIndex(Acoes, QStringLiteral("Acao"));
         Alteracoes.Open();
+        WorkspaceScript = ScriptName;
     } catch (...) {
         CloseWorkspace();
         throw;
@@ -134,6 +135,7 @@ void TD::OpenDatabaseOnAlias(db::TDatabase &Database, const QString &Alias)
 
 void TD::CloseWorkspace()
 {
+    WorkspaceScript.clear();
     AuxAlteracao.Close();
     ExecAlteracao.Close();
     RxFields.Close();
