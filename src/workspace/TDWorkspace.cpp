@@ -45,6 +45,7 @@ void TD::OpenWorkspace(const QString &ScriptName)
     openWorkspaceDatabases(alias, kCatalogueAlias);
     try {
         Alteracoes.Open();
+        WorkspaceScript = ScriptName;
     } catch (...) {
         CloseWorkspace();
         throw;
@@ -87,7 +88,6 @@ void TD::OpenCatalogue(const QString &file)
         SetTableIndex(Tabelas, QStringLiteral("Tabela"));
         SetTableIndex(Acoes, QStringLiteral("Acao"));
         Alteracoes.Open();
-        WorkspaceScript = ScriptName;
     } catch (...) {
         CloseWorkspace();
         throw;
