@@ -1,5 +1,7 @@
 #include "db/OrvoAliasEditor.h"
 
+#include "dialect/ServerConnection.h"
+
 #include "db/EngineConfig.h"
 #include "db/Table.h"
 #include "platform/IniFile.h"
@@ -244,7 +246,10 @@ void TOrvoAliasEditor::WriteAlias(QStringList list)
             for (const QString &line : item.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
                 if (line.size() >= 2)
                     params << line;
-        db::Session().AddAlias(m_defaultAlias, m_driverName, params);
+        // A company whose database is on a PostgreSQL server gets an alias
+        // of the server kind.
+        const bool server = db::isServerUri(m_defaultPath) && m_driverName == db::engineConfig::AccessDriver;
+        db::Session().AddAlias(m_defaultAlias, server ? db::engineConfig::PostgresDriver : m_driverName, params);
     }
     db::Session().SaveConfigFile();
 }
