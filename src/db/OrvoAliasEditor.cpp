@@ -327,7 +327,8 @@ bool TOrvoAliasEditor::CheckAccessDriver()
 
 void SetAliasPath(const QString &aliasName, const QString &path, TAliasType aliasType)
 {
-    if (aliasType == MsAccess && !QFileInfo(path).isFile())
+    // A database on a server is checked when it is opened.
+    if (aliasType == MsAccess && !db::isServerUri(path) && !QFileInfo(path).isFile())
         Fail(QStringLiteral("O caminho ou Conexão de Rede ") + QLatin1Char('"') + path + QLatin1Char('"')
              + QStringLiteral(" não esta disponível") + QLatin1Char('\r')
              + QStringLiteral("Caso seu computador estiver conectado em uma rede verifique se o computador principal "

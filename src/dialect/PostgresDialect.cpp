@@ -517,12 +517,55 @@ void dropConstraint(QSqlDatabase &db, const AccessStatement &st)
     run(db, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(quoteName(t.name), quoteName(found)));
 }
 
+// Update T Set C = S, S another column: SQLite and Access convert the value
+// to C's type as they store it, PostgreSQL only when told. The value is
+// cast to the column's type (a value that does not convert fails the
+// statement, and with it the alteration).
+QString withCastAssignments(QSqlDatabase &db, const QString &text)
+{
+    const QList<SqlToken> tk = tokenizeSql(text).tokens;
+    if (tk.size() < 6 || !tk[0].isWord(QLatin1StringView("UPDATE")) || !tk[1].isName()
+        || !tk[2].isWord(QLatin1StringView("SET")))
+        return text;
+    const std::optional<ServerTable> t = findServerTable(db, tk[1].name());
+    if (!t)
+        return text;
+    QHash<QString, QString> types;
+    for (const QVariantList &row : postgresRows(
+             db,
+             QStringLiteral("SELECT lower(attname), pg_catalog.format_type(atttypid, atttypmod) FROM "
+                            "pg_catalog.pg_attribute WHERE attrelid = ? AND attnum > 0 AND NOT attisdropped"),
+             {t->oid}))
+        types.insert(row.value(0).toString(), row.value(1).toString());
+    QString out = text;
+    qsizetype shift = 0;
+    for (qsizetype k = 3; k + 2 < tk.size(); ++k) {
+        if (tk[k].isWord(QLatin1StringView("WHERE")))
+            break;
+        const bool assignment = tk[k].isName() && (tk[k - 1].isWord(QLatin1StringView("SET")) || tk[k - 1].isSymbol(','))
+            && tk[k + 1].isSymbol('=') && tk[k + 2].isName();
+        if (!assignment)
+            continue;
+        const bool alone = k + 3 >= tk.size() || tk[k + 3].isSymbol(',') || tk[k + 3].isSymbol(';')
+            || tk[k + 3].isWord(QLatin1StringView("WHERE"));
+        const QString target = types.value(tk[k].name().toLower());
+        if (!alone || target.isEmpty() || !types.contains(tk[k + 2].name().toLower())
+            || types.value(tk[k + 2].name().toLower()) == target)
+            continue;
+        const SqlToken &source = tk[k + 2];
+        const QString cast = QStringLiteral("CAST(%1 AS %2)").arg(source.text, target);
+        out.replace(source.start + shift, source.end - source.start, cast);
+        shift += cast.size() - (source.end - source.start);
+    }
+    return out;
+}
+
 void runStatement(QSqlDatabase &db, const QString &text, const AccessStatement &st)
 {
     switch (st.kind) {
     case AccessStatement::PassThrough: {
         QSqlQuery q(db);
-        if (!q.exec(translateForPostgres(db, text)))
+        if (!q.exec(translateForPostgres(db, withCastAssignments(db, text))))
             throw EngineError(serverMessage(q.lastError()));
         if (db.driver())
             db.driver()->setProperty("orvoRowsChanged", q.numRowsAffected());
@@ -872,10 +915,20 @@ QString accessTypeOfPostgres(const QString &formatType)
     return formatType;
 }
 
+namespace {
+
+// Qt's driver hands out libpq's handles under their struct names.
+bool isHandle(const QVariant &h, const char *structName, const char *typedefName)
+{
+    return h.isValid() && (qstrcmp(h.typeName(), structName) == 0 || qstrcmp(h.typeName(), typedefName) == 0);
+}
+
+} // namespace
+
 bool serverTransactionFailed(QSqlDatabase &db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    if (!isHandle(h, "pg_conn*", "PGconn*"))
         return false;
     PGconn *conn = *static_cast<PGconn *const *>(h.constData());
     return conn && PQtransactionStatus(conn) == PQTRANS_INERROR;
@@ -885,7 +938,7 @@ QList<ResultSource> resultSources(const QSqlQuery &query)
 {
     QList<ResultSource> sources;
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGresult*") != 0)
+    if (!isHandle(h, "pg_result*", "PGresult*"))
         return sources;
     const PGresult *result = *static_cast<PGresult *const *>(h.constData());
     if (!result)
