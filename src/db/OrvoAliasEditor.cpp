@@ -182,7 +182,7 @@ QString TOrvoAliasEditor::GetAliasPath()
     } else if (driver == QLatin1String("INTRBASE")) {
         GetAliasParams(m_defaultAlias, params);
         result = valueOf(params, QStringLiteral("SERVER NAME"));
-    } else if (driver == QLatin1String("MSACCESS")) {
+    } else if (driver == QLatin1String("MSACCESS") || driver == db::engineConfig::PostgresDriver) {
         GetAliasParams(m_defaultAlias, params);
         result = valueOf(params, QStringLiteral("DATABASE NAME"));
     } else if (driver == OdbcAccessDriver) {

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -667,18 +668,31 @@ void preparePostgresConnection(QSqlDatabase &db)
 
 QList<QVariantList> postgresRows(QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    // The values are written into the text as the driver quotes them: a
+    // prepared statement would cost the server two more round trips
+    // (PREPARE, DEALLOCATE) for a query that runs once.
+    QString text;
+    if (values.isEmpty()) {
+        text = sql;
+    } else {
+        qsizetype next = 0;
+        bool quoted = false;
+        for (const QChar c : sql) {
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            if (c != QLatin1Char('?') || quoted) {
+                text += c;
+                continue;
+            }
+            const QVariant v = values.value(next++);
+            QSqlField field(QString(), v.metaType());
+            field.setValue(v);
+            text += v.isNull() ? QStringLiteral("NULL") : db.driver()->formatValue(field);
+        }
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool ok = false;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = ok && q.exec();
-    }
-    if (!ok)
+    if (!q.exec(text))
         throw EngineError(serverMessage(q.lastError()));
     QList<QVariantList> rows;
     const int count = q.record().count();
