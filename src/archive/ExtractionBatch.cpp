@@ -1,6 +1,11 @@
 #include "archive/ExtractionBatch.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +41,30 @@ int ExtractionBatch::CreateTemporary(const QByteArray &folder, mode_t mode, QByt
 void ExtractionBatch::StartWriteBack(int fd)
 {
     sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+int ExtractionBatch::RemoveLeftovers(const QString &folder)
+{
+    static const QRegularExpression temporaryName(QStringLiteral("^\\.orvo-part-([0-9]{1,10})-[0-9]{1,10}$"));
+    int removed = 0;
+    QDirIterator it(folder, {QStringLiteral(".orvo-part-*")}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QRegularExpressionMatch match = temporaryName.match(it.fileName());
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const long pid = match.captured(1).toLong(&ok);
+        // Still running (or not ours to ask): may be a batch in progress.
+        if (!ok || pid <= 0 || pid > INT32_MAX || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info {};
+        const QByteArray name = QFile::encodeName(path);
+        if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(name.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 void ExtractionBatch::Add(Item item)

@@ -45,6 +45,11 @@ public:
     // Starts writing a finished file's data to disk without waiting, so that
     // the batch's sync finds most of it written.
     static void StartWriteBack(int fd);
+    // Removes, anywhere under `folder` (links not followed), the temporary
+    // files that extractions of processes no longer running left behind
+    // (killed before their batch was committed or discarded); returns how
+    // many. Files of a running process and other names are left alone.
+    static int RemoveLeftovers(const QString &folder);
 
     // Without syncing the files are still placed in batches, but nothing
     // waits for the disk (for throwaway extractions, such as fuzzing).

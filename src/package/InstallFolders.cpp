@@ -1,5 +1,6 @@
 #include "package/InstallFolders.h"
 
+#include "archive/ExtractionBatch.h"
 #include "package/DrivePaths.h"
 #include "platform/PathNames.h"
 #include "platform/TOrvoDir.h"
@@ -40,6 +41,8 @@ QString prepareUnpackFolder(const TOrvoDir &dir)
         FailWith({QStringLiteral("A pasta temporária de instalação não é uma pasta ->"), folder});
     if (st.st_uid != ::geteuid())
         FailWith({QStringLiteral("A pasta temporária de instalação pertence a outro usuário ->"), folder});
+    // Files of an extraction that was killed halfway.
+    ExtractionBatch::RemoveLeftovers(folder);
     return u;
 }
 

@@ -18,7 +18,8 @@ QString unpackFolder(const TOrvoDir &dir);
 // must be a real folder of the user's own: the installer deletes and
 // rewrites files there, so a symbolic link in its place (which would take
 // that to the link's target) or a folder of another user is refused with a
-// message (then the silent abort), and nothing is written.
+// message (then the silent abort), and nothing is written. Temporary files
+// of an extraction killed halfway are removed from it.
 QString prepareUnpackFolder(const TOrvoDir &dir);
 
 // The lines of a text file, as the program has always read them: single-byte

@@ -1,8 +1,8 @@
 // What an installation trusts of the places and names it is given: the
 // unpacking folder must be a real folder of the user's own, the names a
 // package gives for the installer's own folders are bare names, and the
-// temporary copies of an installation that was killed are removed by the
-// next one.
+// temporary copies and unpacked parts of an installation that was killed
+// are removed by the next one.
 
 #include "InstallFixture.h"
 
@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvo::test {
@@ -136,6 +137,35 @@ TEST_F(InstallSafetyTest, CopiesLeftByAKilledInstallationAreRemovedByTheNext)
     EXPECT_TRUE(QFileInfo(site(".orvo-copy-LnK000")).isSymLink());
     EXPECT_EQ(readFile(linkTarget), "alvo");
     EXPECT_EQ(readFile(running), "em curso");
+    EXPECT_EQ(readFile(site("Vesk.exe")), "programa");
+}
+
+TEST_F(InstallSafetyTest, PartFilesOfAKilledExtractionAreRemovedByTheNextInstallation)
+{
+    // The number of a process that has ended.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const QString dead = QString::number(ended);
+    const QString u = QDir(env.root()).relativeFilePath(unpackFolder());
+
+    // Left by an extraction killed before its files took their names, at
+    // the top of the unpacking folder and in the application's folder.
+    const QStringList leftovers = {env.writeFile(u + "/.orvo-part-" + dead + "-0", QByteArray(4096, 'x')),
+                                   env.writeFile(u + "/Vesk/.orvo-part-" + dead + "-17", "y")};
+    // A running process's file and names that only resemble them stay.
+    const QStringList kept = {env.writeFile(u + "/.orvo-part-" + QString::number(::getpid()) + "-3", "em curso"),
+                              env.writeFile(u + "/.orvo-part-" + dead + "-1.txt", "meu"),
+                              env.writeFile(u + "/.orvo-part-x-1", "meu")};
+
+    install(package());
+
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(readFile(site("Vesk.exe")), "programa");
 }
 
