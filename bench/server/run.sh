@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts a throwaway PostgreSQL server (as the tests do), runs the server
 # benchmark at 50 alterations over 10 companies, then the time against the
-# number of companies (1, 5, 10, 20), and stops the server.
+# number of companies (1, 5, 10, 20), and stops the server. The server keeps
+# PostgreSQL's own settings (it waits for the disk at each commit, as a real
+# server does); ORVO_PG_DURABLE=0 takes the tests' settings instead.
 #   bench/server/run.sh [BUILD_FOLDER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -9,7 +11,7 @@ build="${1:-$root/build}"
 bench="$build/bench/server/orvo_bench_server"
 dir="$(mktemp -d /tmp/orvo-bench-pg.XXXXXX)"
 trap '"$root/tests/server/pg-test-cluster.sh" stop "$dir"' EXIT
-"$root/tests/server/pg-test-cluster.sh" start "$dir"
+ORVO_PG_DURABLE="${ORVO_PG_DURABLE:-1}" "$root/tests/server/pg-test-cluster.sh" start "$dir"
 [ -f "$dir/absent" ] && { cat "$dir/absent"; exit 1; }
 admin="postgresql://postgres@/postgres?host=$dir"
 "$bench" "$admin" 10 50

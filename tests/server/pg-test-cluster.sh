@@ -7,7 +7,9 @@
 # as the unprivileged "postgres" user of the Debian package. Local connections
 # are trusted (the socket lives in a folder only its owner can reach). When
 # the server programs are not installed, start leaves a note in DIR/absent and
-# the tests that need the server skip, saying why.
+# the tests that need the server skip, saying why. The tests' server does not
+# wait for the disk (fsync off); ORVO_PG_DURABLE=1 keeps PostgreSQL's own
+# settings, as a real server has them (the benchmark uses that).
 set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?folder}
@@ -25,9 +27,13 @@ as_owner() {
   fi
 }
 
+# The server runs as another user, who may not reach the current folder.
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+dir="$(realpath -m "$dir")"
+cd /
 case "$action" in
 start)
-  if [ -d "$dir" ]; then "$0" stop "$dir" || true; fi
+  if [ -d "$dir" ]; then "$self" stop "$dir" || true; fi
   mkdir -p "$dir"
   if [ -z "$bindir" ] || { [ "$(id -u)" -eq 0 ] && ! id postgres >/dev/null 2>&1; }; then
     echo "PostgreSQL server programs not found (Debian package postgresql)" >"$dir/absent"
@@ -38,9 +44,12 @@ start)
   chmod 700 "$dir"
   as_owner "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log"; exit 1; }
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" \
-    start >/dev/null || { cat "$dir/server.log"; exit 1; }
+  options="-c listen_addresses='' -c unix_socket_directories='$dir' -c max_connections=60"
+  if [ "${ORVO_PG_DURABLE:-0}" != 1 ]; then
+    options="$options -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  fi
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$options" start >/dev/null \
+    || { cat "$dir/server.log"; exit 1; }
   echo "PostgreSQL test server at $dir"
   ;;
 stop)
