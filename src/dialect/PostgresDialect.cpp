@@ -8,6 +8,7 @@
 #include "dialect/SqlTokens.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -652,6 +653,27 @@ END $f$)SQL"));
 
 } // namespace
 
+namespace {
+
+bool isSqlWord(const QString &word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char *w :
+             {"ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BETWEEN", "BY", "CASE", "CHECK", "COLUMN",
+              "CONSTRAINT", "CREATE", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "ESCAPE",
+              "EXISTS", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING", "IN", "INDEX", "INNER", "INSERT", "INTO", "IS",
+              "JOIN", "KEY", "LEFT", "LIKE", "LIMIT", "NOT", "NULL", "ON", "OR", "ORDER", "OUTER", "PRIMARY",
+              "REFERENCES", "RIGHT", "SELECT", "SET", "TABLE", "THEN", "TIMESTAMP", "TOP", "UNION", "UNIQUE",
+              "UPDATE", "VALUES", "WHEN", "WHERE", "WITH"})
+            set.insert(QLatin1String(w));
+        return set;
+    }();
+    return words.contains(word.toUpper());
+}
+
+} // namespace
+
 // ---- public ---------------------------------------------------------------------------
 
 bool isPostgres(const QSqlDatabase &db)
@@ -779,6 +801,10 @@ QString translateForPostgres(QSqlDatabase &db, const QString &statement)
                 continue;
             }
         }
+        // A word of SQL itself is never taken for a name, as on Access
+        // (a column named Desc or Key is written [Desc], [Key]).
+        if (t.kind == SqlToken::Word && isSqlWord(t.text))
+            continue;
         if (t.kind == SqlToken::QuotedName || (t.kind == SqlToken::Word && !call)) {
             // A parameter's name (":d1") is no column.
             if (k > 0 && tk[k - 1].isSymbol(':') && tk[k - 1].end == t.start)

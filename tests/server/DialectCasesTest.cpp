@@ -161,6 +161,13 @@ TEST_P(DialectCases, NamesAreFoundWhateverTheirCapitals)
     EXPECT_EQ(query(QStringLiteral("select [email] from CLIENTES where cod = 1")), QStringList{"a@b"});
     EXPECT_EQ(userTables(m_db), QStringList{"Clientes"});
     EXPECT_EQ(columns(QStringLiteral("clientes")).last(), QStringLiteral("Email Text(60)"));
+    // Words of SQL stay words where a table has columns of those names.
+    exec({QStringLiteral("Create Table Chaves ([Key]  Long, [Desc]  Text(10))"),
+          QStringLiteral("Insert Into Chaves ([Key], [Desc]) Values (1, 'um')")});
+    EXPECT_EQ(query(QStringLiteral("Select Nome From Clientes Order By Nome Desc")),
+              (QStringList{"Carla", "Bruno", "Ana"}));
+    EXPECT_EQ(query(QStringLiteral("Select [desc] From Chaves Where [KEY] = 1")), QStringList{"um"});
+    exec(QStringLiteral("Drop Table Chaves"));
     exec({QStringLiteral("DROP INDEX EMAIL ON CLIENTES"), QStringLiteral("ALTER TABLE clientes DROP COLUMN eMail")});
     EXPECT_EQ(indexes(QStringLiteral("Clientes")), QStringList{"Nome(Nome)"});
     EXPECT_EQ(clientes(), m_rows);
