@@ -24,12 +24,17 @@ namespace orvo {
 
 QString textoDoResumo(const ResumoAlteracao &r)
 {
-    return QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) done, "
-                          "%4 failed\n")
-        .arg(r.empresas)
-        .arg(r.empresasIgnoradas)
-        .arg(r.comExito)
-        .arg(r.comFalha);
+    QString texto = QStringLiteral("summary: %1 database(s) updated, %2 company(ies) passed over; %3 alteration(s) "
+                                   "done, %4 failed")
+                        .arg(r.empresas)
+                        .arg(r.empresasIgnoradas)
+                        .arg(r.comExito)
+                        .arg(r.comFalha);
+    if (r.empresasSemCopia > 0)
+        texto += QStringLiteral("; %1 company(ies) not updated (no snapshot)").arg(r.empresasSemCopia);
+    if (r.empresasRestauradas > 0)
+        texto += QStringLiteral("; %1 company(ies) restored").arg(r.empresasRestauradas);
+    return texto + QLatin1Char('\n');
 }
 
 QString textoDoResultado(const AlteracaoResultado &r, const QString &indent)
@@ -322,6 +327,7 @@ void AlterationRun::run()
         throw Error(QStringLiteral("A lista de empresas %1 não existe ou não tem nenhuma empresa: nenhum banco de "
                                    "dados foi alterado.")
                         .arg(m_d.CompanyList->FileName()));
+    m_passagens.clear();
     for (const QString &entrada : entradas) {
         ui().processEvents();
         if (!WorkspaceAberto() || m_d.BaseAlteracoes.AliasName() != alias
@@ -329,17 +335,43 @@ void AlterationRun::run()
             throw Error(QStringLiteral("A atualização dos bancos de dados foi interrompida: o catálogo de alterações "
                                        "ou o banco de dados a alterar foi fechado ou trocado durante a execução."));
         QString caminho = m_d.BaseAlteracoes.FileName();
+        PassagemDaEmpresa passagem;
+        passagem.empresa = entrada;
         try {
             if (porEmpresa) {
                 setStatusText(QStringLiteral("Atualizando empresa ") + entrada.toUpper());
                 caminho = m_d.CompanyList->ReadString(entrada, QStringLiteral("DataBaseDir"));
                 if (!AbrirBaseEmpresa(entrada, caminho)) {
                     ++m_resumo.empresasIgnoradas;
+                    passagem.banco = caminho;
+                    passagem.situacao = PassagemDaEmpresa::NaoEncontrada;
+                    passagem.mensagem = QStringLiteral("banco de dados não encontrado");
+                    m_passagens << passagem;
                     continue;
                 }
                 caminho = m_d.BaseAlteracoes.FileName();
                 CarregarDataInicial();
                 cancel();
+            }
+            passagem.banco = caminho;
+            const SchemaDescription antes = SchemaDescription::ofFile(caminho);
+            // The snapshot comes before anything in the database changes,
+            // the history table included.
+            std::optional<DatabaseSnapshot> copia;
+            if (Copias && temTrabalho()) {
+                try {
+                    copia = Copias->take(entrada, caminho, QStringLiteral("antes da atualização"));
+                    passagem.copia = copia->arquivo;
+                } catch (const Error &e) {
+                    ++m_resumo.empresasSemCopia;
+                    passagem.situacao = PassagemDaEmpresa::SemCopia;
+                    passagem.mensagem = e.message();
+                    m_passagens << passagem;
+                    ShowError({porEmpresa ? QStringLiteral("A empresa %1 não foi atualizada:").arg(entrada)
+                                          : QStringLiteral("O banco de dados não foi atualizado:"),
+                               e.message()});
+                    continue;
+                }
             }
             ++m_resumo.empresas;
             if (OnEmpresa)
@@ -375,17 +407,32 @@ void AlterationRun::run()
                         lista.Refresh();
                     }
                     ++(alterado ? m_resumo.comExito : m_resumo.comFalha);
+                    const AlteracaoResultado resultado{entrada,
+                                                       campo(QStringLiteral("TabelaC"))->AsString(),
+                                                       campo(QStringLiteral("Alteracao"))->AsString(),
+                                                       codAcao,
+                                                       campo(QStringLiteral("AcaoL"))->AsString(),
+                                                       alterado,
+                                                       campo(QStringLiteral("Erro"))->AsString(),
+                                                       campo(QStringLiteral("Sql"))->AsString()};
+                    passagem.alteracoes << resultado;
                     if (OnAlteracao)
-                        OnAlteracao({entrada, campo(QStringLiteral("TabelaC"))->AsString(),
-                                     campo(QStringLiteral("Alteracao"))->AsString(), codAcao,
-                                     campo(QStringLiteral("AcaoL"))->AsString(), alterado,
-                                     campo(QStringLiteral("Erro"))->AsString()});
+                        OnAlteracao(resultado);
                 }
                 lista.Next();
             }
-            if (m_resumo.comFalha > falhasAntes)
+            const bool falhou = m_resumo.comFalha > falhasAntes;
+            if (falhou) {
                 ++m_resumo.empresasComFalha;
-            registrarLogDeAtualizacao();
+                passagem.situacao = PassagemDaEmpresa::ComFalhas;
+            }
+            if (falhou && RestaurarEmFalha && copia && restaurar(passagem, *copia)) {
+                // Exactly as it was: no row in its update log either.
+            } else {
+                registrarLogDeAtualizacao();
+            }
+            passagem.diferencas = compareSchemas(antes, SchemaDescription::ofFile(caminho));
+            m_passagens << passagem;
         } catch (const EAbort &) {
             throw;
         } catch (const std::exception &e) {
@@ -397,7 +444,38 @@ void AlterationRun::run()
             throw Error(onde + QStringLiteral(": ") + messageOf(e));
         }
     }
-    mostrarConclusao();
+    if (MostrarConclusao)
+        mostrarConclusao();
+}
+
+bool AlterationRun::restaurar(PassagemDaEmpresa &passagem, const DatabaseSnapshot &copia)
+{
+    // Nothing of the run may hold the file while its pages go back.
+    m_d.BaseAlteracoes.CloseDataSets();
+    try {
+        Copias->putBack(copia);
+    } catch (const Error &e) {
+        passagem.mensagem = e.message();
+        ShowError({QStringLiteral("A empresa %1 ficou com as alterações que deram certo:").arg(passagem.empresa),
+                   e.message()});
+        return false;
+    }
+    passagem.situacao = PassagemDaEmpresa::Restaurada;
+    passagem.mensagem = QStringLiteral("restaurada a cópia %1").arg(copia.arquivo);
+    ++m_resumo.empresasRestauradas;
+    return true;
+}
+
+bool AlterationRun::temTrabalho()
+{
+    const QSet<int> feitas = AlterationHistory(m_d.BaseAlteracoes.connection()).situacao(nomeDoCatalogo()).feitas;
+    db::TQuery &lista = m_d.Alteracoes;
+    bool trabalho = false;
+    for (lista.First(); !lista.Eof() && !trabalho; lista.Next())
+        trabalho = !campo(QStringLiteral("Alterado"))->AsBoolean()
+            && !feitas.contains(campo(QStringLiteral("Indice"))->AsInteger());
+    lista.First();
+    return trabalho;
 }
 
 namespace {
@@ -422,6 +500,12 @@ void AlterationRun::mostrarConclusao()
     if (m_resumo.empresasIgnoradas > 0)
         partes << contagem(m_resumo.empresasIgnoradas, "empresa não foi atualizada", "empresas não foram atualizadas")
                 + QStringLiteral(" (banco de dados não encontrado)");
+    if (m_resumo.empresasSemCopia > 0)
+        partes << contagem(m_resumo.empresasSemCopia, "empresa não foi atualizada", "empresas não foram atualizadas")
+                + QStringLiteral(" (não foi possível fazer a cópia de segurança)");
+    if (m_resumo.empresasRestauradas > 0)
+        partes << contagem(m_resumo.empresasRestauradas, "empresa foi restaurada", "empresas foram restauradas")
+                + QStringLiteral(" como estava antes");
     Dialog aviso;
     aviso.kind = DialogKind::Warning;
     aviso.caption = captions::Warning;

@@ -7,6 +7,8 @@
 #include <QVariant>
 
 #include "alter/AlterationHistory.h"
+#include "alter/DatabaseSnapshots.h"
+#include "alter/SchemaDifferences.h"
 
 #include <functional>
 #include <optional>
@@ -31,6 +33,25 @@ struct AlteracaoResultado {
     QString acao; // AcaoL (the action's name in the catalogue)
     bool alterado = false;
     QString erro; // Erro: lines ended by a carriage return
+    QString sql;  // Sql: the statements issued, each ended by a carriage return
+};
+
+// What one company's pass came to, for the report of a run.
+struct PassagemDaEmpresa {
+    enum Situacao {
+        Atualizada,    // every alteration done (or none to do)
+        ComFalhas,     // some alteration failed; the others stay done
+        Restaurada,    // some alteration failed and the database was put back as it was
+        NaoEncontrada, // no database file: passed over
+        SemCopia,      // its snapshot could not be made: passed over before anything changed
+    };
+    QString empresa; // empty without a company list
+    QString banco;   // the database file
+    Situacao situacao = Atualizada;
+    QString copia;    // the snapshot taken before the pass; empty when none
+    QString mensagem; // why it was passed over, or what the restore met
+    QList<AlteracaoResultado> alteracoes;
+    QList<SchemaDifference> diferencas; // of its schema, from before the pass to after it
 };
 
 // The console's lines for one alteration, each starting with indent: table,
@@ -41,14 +62,16 @@ QString textoDoResultado(const AlteracaoResultado &resultado, const QString &ind
 
 // Counts of a run, for the console's summary line.
 struct ResumoAlteracao {
-    int empresas = 0;          // passes made (the open target counts as one)
-    int empresasIgnoradas = 0; // companies whose database file was missing
-    int empresasComFalha = 0;  // passes in which an alteration failed
+    int empresas = 0;            // passes made (the open target counts as one)
+    int empresasIgnoradas = 0;   // companies whose database file was missing
+    int empresasComFalha = 0;    // passes in which an alteration failed
+    int empresasSemCopia = 0;    // companies passed over: their snapshot could not be made
+    int empresasRestauradas = 0; // companies put back as they were after a failure
     int comExito = 0;
     int comFalha = 0;
 
     // Whether anything failed or a company was passed over.
-    bool incompleto() const { return comFalha > 0 || empresasIgnoradas > 0; }
+    bool incompleto() const { return comFalha > 0 || empresasIgnoradas > 0 || empresasSemCopia > 0; }
 };
 
 // The console's summary line of a run, with its line break.
@@ -118,6 +141,21 @@ public:
     // A start date that replaces the update log's (CarregarDataInicial), for
     // the console's "--from"; none by default.
     std::optional<QDate> DataInicialFixa;
+
+    // Where each company's snapshot goes before its pass; none: no
+    // snapshots (a rehearsal on copies). A company is snapshot only when it
+    // has an alteration to run; a snapshot that cannot be made passes the
+    // company over before anything in it changes.
+    DatabaseSnapshots *Copias = nullptr;
+    // Whether a company in which an alteration failed is put back to its
+    // snapshot, so that it is either fully updated or exactly as it was
+    // (its update log gets no row then).
+    bool RestaurarEmFalha = false;
+    // Whether the run ends with its closing message (a rehearsal shows its
+    // own).
+    bool MostrarConclusao = true;
+    // What each company's pass of the last run came to.
+    const QList<PassagemDaEmpresa> &Passagens() const { return m_passagens; }
 
     // The start date, the status text or Running changed.
     std::function<void()> OnStateChanged;
@@ -260,6 +298,11 @@ private:
     bool semNulos(const QString &tabela, const QString &campo);
     bool refusaTmpNewField(const QString &nome);
     bool tabelaListada(const QString &nome);
+    // Whether a listed alteration is still to be run in the open target.
+    bool temTrabalho();
+    // Puts a company back to its snapshot after a failure; false (after the
+    // error message) when that cannot be done.
+    bool restaurar(PassagemDaEmpresa &passagem, const DatabaseSnapshot &copia);
     bool nomeListado(db::TDataSet &lista, const QString &nome);
     // Whether TmpNewField holds values; none, after its error line, when the
     // table cannot be read.
@@ -273,6 +316,7 @@ private:
     QString m_statusText;
     bool m_running = false;
     ResumoAlteracao m_resumo;
+    QList<PassagemDaEmpresa> m_passagens;
     QVariantList m_repetir;
     // When the run began (the history's DataExecucao).
     QDateTime m_execucao;

@@ -1,5 +1,12 @@
 #include "alter/TAlterarDbs.h"
 
+#include "alter/AlterationRehearsal.h"
+#include "alter/SqliteSnapshots.h"
+#include "db/Session.h"
+#include "platform/ProgramSettings.h"
+#include "platform/SiteLock.h"
+#include "ui/CommonDialogs.h"
+
 #include "ui/EventGuard.h"
 #include "ui/GlyphCanvas.h"
 #include "widgets/TDBMemo.h"
@@ -57,6 +64,41 @@ QPixmap cancelGlyph()
         p.setPen(QPen(QColor(190, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    });
+}
+
+// "Ensaiar": a database under a magnifying glass.
+QPixmap rehearseGlyph()
+{
+    return drawGlyph(24, [](QPainter &p) {
+        p.setPen(QPen(QColor(40, 60, 110), 1.2));
+        p.setBrush(QColor(120, 150, 210));
+        p.drawRect(QRectF(3, 6, 11, 12));
+        p.drawEllipse(QRectF(3, 3.5, 11, 5));
+        p.drawEllipse(QRectF(3, 15.5, 11, 5));
+        p.setPen(QPen(QColor(60, 60, 60), 2));
+        p.setBrush(QColor(255, 255, 255, 150));
+        p.drawEllipse(QRectF(10, 8, 9, 9));
+        p.setPen(QPen(QColor(60, 60, 60), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(18, 16), QPointF(22, 21));
+    });
+}
+
+// "Restaurar": an arrow turning back.
+QPixmap restoreGlyph()
+{
+    return drawGlyph(24, [](QPainter &p) {
+        p.setPen(QPen(QColor(30, 100, 160), 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(5, 5, 14, 14), 90 * 16, 270 * 16);
+        QPainterPath head;
+        head.moveTo(12, 1);
+        head.lineTo(12, 9);
+        head.lineTo(6.5, 5);
+        head.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 100, 160));
+        p.drawPath(head);
     });
 }
 
@@ -151,8 +193,18 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     BCance = speedButton(Panel1, "BCance", QStringLiteral("Cancelar"), cancelGlyph());
     buttons->addWidget(Bexec);
     buttons->addWidget(BCance);
+    auto *safety = new QVBoxLayout;
+    safety->setSpacing(2);
+    BEnsaiar = speedButton(Panel1, "BEnsaiar", QStringLiteral("Ensaiar"), rehearseGlyph());
+    BRestaurar = speedButton(Panel1, "BRestaurar", QStringLiteral("Restaurar"), restoreGlyph());
+    BEnsaiar->setToolTip(QStringLiteral("Executa as alterações em cópias dos bancos de dados e mostra o resultado de "
+                                        "cada empresa; nada é alterado"));
+    BRestaurar->setToolTip(QStringLiteral("Devolve o banco de dados da empresa escolhida à última cópia de segurança"));
+    safety->addWidget(BEnsaiar);
+    safety->addWidget(BRestaurar);
     panel->addLayout(left);
     panel->addLayout(buttons);
+    panel->addLayout(safety);
     // The rest of the panel, whatever the text's length: a new status shows
     // whole at once, without waiting for the layout.
     lEmpresa->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
@@ -181,7 +233,11 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     TabAlteracoes->AddColumn(QStringLiteral("Alterado"), QString(), 64);
     if (D)
         TabAlteracoes->SetDataSource(&D->DAlteracoes);
-    body->addWidget(TabAlteracoes, 1);
+    // The grid, and under it the last rehearsal's outcome.
+    auto *grid = new QVBoxLayout;
+    grid->setSpacing(2);
+    grid->addWidget(TabAlteracoes, 1);
+    body->addLayout(grid, 1);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -199,6 +255,17 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     MemoHistorico->setObjectName(QStringLiteral("MemoHistorico"));
     MemoHistorico->setReadOnly(true);
     historico->addWidget(MemoHistorico);
+    GroupEnsaio = new QGroupBox(QStringLiteral("Ensaio"), this);
+    GroupEnsaio->setObjectName(QStringLiteral("GroupEnsaio"));
+    GroupEnsaio->setFixedHeight(170);
+    auto *ensaio = new QVBoxLayout(GroupEnsaio);
+    ensaio->setContentsMargins(4, 2, 4, 4);
+    MemoEnsaio = new QPlainTextEdit(GroupEnsaio);
+    MemoEnsaio->setObjectName(QStringLiteral("MemoEnsaio"));
+    MemoEnsaio->setReadOnly(true);
+    ensaio->addWidget(MemoEnsaio);
+    GroupEnsaio->hide(); // until a rehearsal has something to show
+    grid->addWidget(GroupEnsaio);
     for (QGroupBox *box : {GroupScript, GroupErros, GroupSql, GroupHistorico}) {
         box->setFixedWidth(330);
         texts->addWidget(box);
@@ -216,6 +283,8 @@ TAlterarDbs::TAlterarDbs(QWidget *parent) : MdiChildForm(parent), m_run(*D)
     connect(ChListAtualizados, &QCheckBox::clicked, this, guard([this](auto &&...) { ChListAtualizadosClick(); }));
     connect(Bexec, &QToolButton::clicked, this, guard([this](auto &&...) { BexecClick(this); }));
     connect(BCance, &QToolButton::clicked, this, guard([this](auto &&...) { BCanceClick(this); }));
+    connect(BEnsaiar, &QToolButton::clicked, this, guard([this](auto &&...) { BEnsaiarClick(); }));
+    connect(BRestaurar, &QToolButton::clicked, this, guard([this](auto &&...) { BRestaurarClick(); }));
     connect(CbEmpresa, &QComboBox::currentIndexChanged, this, guard([this](auto &&...) { MostrarHistorico(); }));
     if (D)
         connect(&D->DAlteracoes, &db::TDataSource::dataChanged, this, guard([this](auto &&...) {
@@ -240,7 +309,8 @@ void TAlterarDbs::showState()
     m_showing = false;
     lEmpresa->setText(m_run.statusText());
     const bool idle = !m_run.Running();
-    for (QWidget *control : std::initializer_list<QWidget *>{Bexec, BCance, D1, ChListAtualizados})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{Bexec, BCance, BEnsaiar, BRestaurar, D1, ChListAtualizados})
         control->setEnabled(idle);
     // The status line shows at once, not at the next company's turn.
     lEmpresa->repaint();
@@ -327,10 +397,109 @@ void TAlterarDbs::ChListAtualizadosClick()
 
 void TAlterarDbs::BexecClick(QObject *)
 {
-    m_run.run();
+    SqliteSnapshots copias = SqliteSnapshots::ofSite(D->Dir.ApDir());
+    m_run.Copias = &copias;
+    m_run.RestaurarEmFalha = ProgramSettings::restoreOnFailure();
+    try {
+        m_run.run();
+    } catch (...) {
+        m_run.Copias = nullptr;
+        throw;
+    }
+    m_run.Copias = nullptr;
     // The run may have been given the company list (the installer's).
     if (!m_run.Running())
         ListarEmpresas();
+}
+
+void TAlterarDbs::BEnsaiarClick()
+{
+    if (m_run.Running() || !m_run.WorkspaceAberto()) {
+        if (!m_run.WorkspaceAberto())
+            m_run.prepare(); // says that no script is open
+        return;
+    }
+    RehearsalTarget target;
+    target.script = D->WorkspaceScript;
+    target.alias = D->BaseAlteracoes.AliasName();
+    target.catalogo = D->Orvo_DataBase_Update.FileName();
+    target.banco = D->BaseAlteracoes.FileName();
+    target.empresas = D->CompanyList ? D->CompanyList->FileName() : QString();
+    target.onlyPending = ChListAtualizados->isChecked();
+    lEmpresa->setText(QStringLiteral("Ensaiando em cópias dos bancos de dados..."));
+    lEmpresa->repaint();
+    AlterationRehearsal ensaio(*D);
+    RunReport relatorio;
+    try {
+        relatorio = ensaio.rehearse(target);
+    } catch (...) {
+        lEmpresa->setText(m_run.statusText());
+        m_run.refresh();
+        throw;
+    }
+    // The workspace was opened again: the list as it was.
+    m_run.refresh();
+    MostrarEnsaio(relatorio);
+}
+
+void TAlterarDbs::MostrarEnsaio(const RunReport &relatorio)
+{
+    QStringList linhas;
+    for (const PassagemDaEmpresa &p : relatorio.passagens) {
+        int falhas = 0;
+        for (const AlteracaoResultado &a : p.alteracoes)
+            falhas += a.alterado ? 0 : 1;
+        linhas << QStringLiteral("%1: %2 (%3 de %4 alterações dariam certo)")
+                      .arg(p.empresa.isEmpty() ? QStringLiteral("(banco de dados aberto)") : p.empresa,
+                           situacaoText(p, true))
+                      .arg(p.alteracoes.size() - falhas)
+                      .arg(p.alteracoes.size());
+        for (const AlteracaoResultado &a : p.alteracoes)
+            if (!a.alterado)
+                linhas << QStringLiteral("    %1 %2: %3")
+                              .arg(a.tabela, a.alteracao,
+                                   a.erro.split(QLatin1Char('\r'), Qt::SkipEmptyParts).join(QStringLiteral(" / ")));
+        for (const SchemaDifference &d : p.diferencas)
+            linhas << QStringLiteral("    %1 %2 %3 %4").arg(kindText(d.kind), d.tabela, d.nome, changeText(d.change));
+    }
+    const bool certo = relatorio.exitCode == 0;
+    lEmpresa->setText(certo ? QStringLiteral("Ensaio: todas as alterações dariam certo")
+                            : QStringLiteral("Ensaio: %1 alteração(ões) falhariam").arg(relatorio.resumo.comFalha));
+    MemoEnsaio->setPlainText(linhas.join(QLatin1Char('\n')));
+    GroupEnsaio->show();
+}
+
+void TAlterarDbs::BRestaurarClick()
+{
+    if (m_run.Running() || CbEmpresa->count() == 0)
+        return;
+    const QString empresa = CbEmpresa->currentData().toString();
+    const QString banco = empresa.isEmpty() || !D->CompanyList
+        ? D->BaseAlteracoes.FileName()
+        : D->CompanyList->ReadString(empresa, QStringLiteral("DataBaseDir"));
+    SqliteSnapshots copias = SqliteSnapshots::ofSite(D->Dir.ApDir());
+    const QList<DatabaseSnapshot> lista = banco.isEmpty() ? QList<DatabaseSnapshot>() : copias.list(banco);
+    const QString nome = empresa.isEmpty() ? banco : empresa;
+    if (lista.isEmpty()) {
+        ShowInfo({QStringLiteral("Não há cópia de segurança do banco de dados de %1.").arg(nome)});
+        return;
+    }
+    const DatabaseSnapshot &ultima = lista.back();
+    if (!AskConfirm({QStringLiteral("Restaurar o banco de dados de %1 (%2) como estava em %3? O estado atual será "
+                                    "guardado como cópia de segurança.")
+                         .arg(nome, ultima.banco, ultima.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))}))
+        return;
+    SiteLock site(D->Dir.ApDir());
+    // Nothing of the program may hold the file while its pages go back.
+    const bool aberto = D->BaseAlteracoes.FileName() == ultima.banco;
+    if (aberto)
+        D->BaseAlteracoes.CloseDataSets();
+    db::TSession::dropKeptConnections(ultima.banco);
+    copias.restore(ultima.banco, ultima.quando);
+    ShowInfo({QStringLiteral("Banco de dados de %1 restaurado como estava em %2.")
+                  .arg(nome, ultima.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))});
+    m_run.refresh();
+    MostrarHistorico();
 }
 
 void TAlterarDbs::BCanceClick(QObject *)

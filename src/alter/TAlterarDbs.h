@@ -15,6 +15,7 @@ class QToolButton;
 namespace orvo {
 
 class TDBMemo;
+struct RunReport;
 class TOrvoDBGrid;
 
 // The window "Alterar Banco de dados", where the alteration run lives and
@@ -51,8 +52,10 @@ public:
     QLabel *Label1 = nullptr; // "Alterações a partir de"
     QDateEdit *D1 = nullptr;
     QCheckBox *ChListAtualizados = nullptr;
-    QToolButton *Bexec = nullptr;  // "Atualizar Dados"
-    QToolButton *BCance = nullptr; // "Cancelar"
+    QToolButton *Bexec = nullptr;      // "Atualizar Dados"
+    QToolButton *BCance = nullptr;     // "Cancelar"
+    QToolButton *BEnsaiar = nullptr;   // "Ensaiar": the run on copies, its outcome per company
+    QToolButton *BRestaurar = nullptr; // "Restaurar": the chosen company's last snapshot put back
     QLabel *lEmpresa = nullptr;
     QLabel *LabelEmpresa = nullptr; // "Empresa"
     QComboBox *CbEmpresa = nullptr;
@@ -65,6 +68,8 @@ public:
     TDBMemo *MemoSql = nullptr;
     QGroupBox *GroupHistorico = nullptr; // "Na empresa"
     QPlainTextEdit *MemoHistorico = nullptr;
+    QGroupBox *GroupEnsaio = nullptr; // "Ensaio": the last rehearsal's outcome per company
+    QPlainTextEdit *MemoEnsaio = nullptr;
 
     AlterationRun &run() { return m_run; }
 
@@ -76,6 +81,8 @@ public:
     void ChListAtualizadosClick();
     void BexecClick(QObject *Sender = nullptr);
     void BCanceClick(QObject *Sender = nullptr);
+    void BEnsaiarClick();
+    void BRestaurarClick();
 
     // Whether a close asked during a run waits for its end.
     bool closeDeferred() const { return m_closeDeferred; }
@@ -84,6 +91,7 @@ public:
     // the one chosen.
     void ListarEmpresas();
     void MostrarHistorico();
+    void MostrarEnsaio(const RunReport &relatorio);
 
 protected:
     bool event(QEvent *event) override;

@@ -21,6 +21,8 @@ int runSql(const QStringList &args);
 int runSchema(const QStringList &args);
 int runAlter(const QStringList &args);
 int runHistory(const QStringList &args);
+int runSnapshots(const QStringList &args);
+int runRestore(const QStringList &args);
 int runBuild(const QStringList &args);
 int runInstall(const QStringList &args);
 int runInstallReport(const QStringList &args);

@@ -52,20 +52,39 @@ const Command kCommands[] = {
     {"schema", "print the tables, fields, indices and keys of a database file or server database",
      "usage: orvo schema DATABASE\n  DATABASE: a file or a PostgreSQL URI", runSchema},
     {"alter", "apply a catalogue's alterations to the companies' databases",
-     "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]", runAlter},
+     "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]\n"
+     "                  [--rehearse | --restore-on-failure] [--report FILE]\n"
+     "  --rehearse: run on temporary copies of the databases and report; nothing at the site changes\n"
+     "  --restore-on-failure: a company in which an alteration fails is put back to its snapshot\n"
+     "  --report FILE: the run's report as HTML, with FILE.json beside it",
+     runAlter},
     {"history", "print the alterations applied to a database",
      "usage: orvo history DATABASE\n"
      "  DATABASE: a file or a PostgreSQL URI\n"
      "  one line per alteration per run: when, catalogue, Indice, table, alteration, action, ok or FAILED;\n"
      "  under it the statements issued and, after \"! \", the errors met",
      runHistory},
+    {"snapshots", "list the snapshots taken of the company databases",
+     "usage: orvo snapshots [COMPANY | DATABASE]\n"
+     "  one line per snapshot, oldest first: when, company, database, size, reason, file",
+     runSnapshots},
+    {"restore", "put a company database back as a snapshot holds it",
+     "usage: orvo restore DATABASE [--at TIME]\n"
+     "  TIME: YYYY-MM-DD[ HH:MM[:SS]]; the newest snapshot taken at or before it (default: the newest);\n"
+     "  the database as it is now is kept as a snapshot first",
+     runRestore},
     {"build", "build an update package from an update script",
      "usage: orvo build SCRIPT.upd [--dest FOLDER] [--sign NAME.key [--passphrase-file FILE]]\n"
      "  FOLDER: where the package goes (default: Upd_Base in the program's folder);\n"
      "  a drive such as D: copies the listed files to that drive instead\n"
      "  --sign: sign the package with the secret key as the build's last step",
      runBuild},
-    {"install", "install an update package", "usage: orvo install PACKAGE.OrvoSUpd", runInstall},
+    {"install", "install an update package",
+     "usage: orvo install PACKAGE.OrvoSUpd [--rehearse | --restore-on-failure] [--report FILE]\n"
+     "  --rehearse: unpack and run the alterations on temporary copies and report; nothing at the site changes\n"
+     "  --restore-on-failure: a company in which an alteration fails is put back to its snapshot\n"
+     "  --report FILE: the run's report as HTML, with FILE.json beside it",
+     runInstall},
     {"install-report", "install a report package", "usage: orvo install-report PACKAGE.orvor", runInstallReport},
 };
 

@@ -1,6 +1,7 @@
 #include "package/PackageInstaller.h"
 
 #include "archive/TArchiver.h"
+#include "db/EngineConfig.h"
 #include "package/ClosesArchive.h"
 #include "package/CompactExtractFile.h"
 #include "package/CompactReservation.h"
@@ -11,6 +12,7 @@
 #include "package/UpdateScript.h"
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
+#include "platform/ScopedEnvironmentVariable.h"
 #include "platform/SiteLock.h"
 #include "signing/PackageTrustCheck.h"
 #include "ui/CommonDialogs.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace orvo {
 
@@ -261,7 +264,93 @@ void PackageInstaller::extractApplicationFiles(const UpdateScript &script)
     extractPass(m_source, a);
 }
 
-void PackageInstaller::findInstallationFolders(const UpdateScript &script)
+void PackageInstaller::rehearse(const QString &package)
+{
+    m_result = PackageInstallation();
+    m_progress = InstallProgress();
+    m_result.package = package;
+    CompactReservation reserved(m_data);
+    if (!QFileInfo(package).isFile())
+        FailWith({QStringLiteral("Arquivo não encontrado ->"), package});
+    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/orvo-ensaio-XXXXXX"));
+    if (!sandbox.isValid())
+        FailWith({QStringLiteral("Não foi possível criar a pasta temporária do ensaio ->"), QDir::tempPath()});
+    std::unique_ptr<IniFile> companyList = std::move(m_data.CompanyList);
+    std::exception_ptr failure;
+    {
+        // The unpacking folder U goes into the temporary folder.
+        ScopedEnvironmentVariable localData("ORVO_LOCALAPPDATA", sandbox.path());
+        m_data.Dir.SetWinTemp(QString());
+        try {
+            m_result.unpackFolder = prepareUnpackFolder(m_data.Dir);
+            const TrustedPackage trusted = checkPackageTrust(package, m_result.unpackFolder);
+            m_result.signature = trusted.signature();
+            m_source = trusted.path();
+            extractVersion();
+            const UpdateScript script = extractScript();
+            extractApplicationFiles(script);
+            findInstallationFolders(script, true);
+            QString catalogue;
+            for (const ScriptItem &item : script.Items) {
+                planItem(item);
+                if (ExtractFileExt(item.Arquivo) == QLatin1String(".dbu"))
+                    catalogue = m_result.applicationFolder + QLatin1Char('/') + ExtractFileName(item.Arquivo);
+            }
+            if (!catalogue.isEmpty() && OnAlterationRehearsal) {
+                RehearsalTarget target;
+                target.script = package;
+                target.alias = script.AliasName;
+                target.catalogo = catalogue;
+                target.banco = db::engineConfig::param(target.alias, db::engineConfig::DatabaseNameParam);
+                target.empresas = m_result.companyList;
+                m_result.alterationRun = true;
+                OnAlterationRehearsal(target);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    m_data.Dir.SetWinTemp(QString());
+    m_data.CompanyList = std::move(companyList);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void PackageInstaller::planItem(const ScriptItem &item)
+{
+    const QString &n = item.Arquivo;
+    const QString f = ExtractFileName(n);
+    const QString source = m_result.applicationFolder + QLatin1Char('/') + f;
+    const QString extension = ExtractFileExt(n);
+    bool placed = true;
+    if (extension == QLatin1String(".dbu")) {
+        m_result.databaseScript = joinPath(m_result.scriptsFolder, f);
+        place(PlacedFile::DatabaseScript, n, m_result.databaseScript);
+    } else if (extension == QLatin1String(".exe")) {
+        place(PlacedFile::Program, n, joinPath(m_result.baseFolder, f));
+    } else if (extension == QLatin1String(".orvor")) {
+        place(PlacedFile::Report, n, source);
+    } else {
+        placed = false;
+    }
+    if (item.Replicar == QLatin1String("S")) {
+        const QString folder = joinPath(m_result.baseFolder, LastPathElement(StripPathLevels(n, 1)));
+        for (const QString &company : companyFolders(folder))
+            place(PlacedFile::CompanyCopy, n, joinPath(company, f));
+        placed = true;
+    }
+    if (item.DllDir == QLatin1String("S")) {
+        if (m_result.libraryFolder.isEmpty())
+            Fail(QStringLiteral("Operacao abortada\rDiretório de bibliotecas (DllDir) não informado em\r")
+                 + m_result.companyList);
+        place(PlacedFile::Library, n, joinPath(m_result.libraryFolder, f));
+        placed = true;
+    }
+    if (!placed && QFileInfo(source).isFile())
+        place(PlacedFile::Unpacked, n, source);
+}
+
+void PackageInstaller::findInstallationFolders(const UpdateScript &script, bool rehearsing)
 {
     // A failure here leaves the company list of an earlier installation in
     // place.
@@ -286,8 +375,10 @@ void PackageInstaller::findInstallationFolders(const UpdateScript &script)
     m_result.baseFolder = b;
     m_result.scriptsFolder = m_data.Dir.ApDir() + QStringLiteral("/Upd_Base/Scripts");
     // Copies of an earlier installation that was killed halfway.
-    removeCopyLeftovers(b);
-    removeCopyLeftovers(m_result.scriptsFolder);
+    if (!rehearsing) {
+        removeCopyLeftovers(b);
+        removeCopyLeftovers(m_result.scriptsFolder);
+    }
     reportProgress();
 }
 

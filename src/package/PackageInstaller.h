@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alter/AlterationRehearsal.h"
 #include "package/ReportPackageInstaller.h"
 #include "package/UpdateScript.h"
 #include "signing/PackageSignature.h"
@@ -110,6 +111,17 @@ public:
     // The whole installation.
     void install(const QString &package);
 
+    // The rehearsal of an installation: the package's signature and version
+    // checked and its files unpacked as install does, but into a temporary
+    // folder; where each file would go is reported through OnPlaced without
+    // placing it, and with a database script OnAlterationRehearsal is given
+    // what to rehearse (the package's catalogue over the site's companies)
+    // while the unpacked files exist. Nothing at the site changes: no file
+    // placed, no unpacking folder, no site lock, no leftover removed; the
+    // data module's company list is given back as it was.
+    void rehearse(const QString &package);
+    std::function<void(const RehearsalTarget &)> OnAlterationRehearsal;
+
     const PackageInstallation &result() const { return m_result; }
     const InstallProgress &progress() const { return m_progress; }
 
@@ -117,7 +129,10 @@ private:
     void extractVersion();
     UpdateScript extractScript();
     void extractApplicationFiles(const UpdateScript &script);
-    void findInstallationFolders(const UpdateScript &script);
+    // rehearsing: nothing of earlier installations is removed.
+    void findInstallationFolders(const UpdateScript &script, bool rehearsing = false);
+    // Where the item's file would go, reported without placing it.
+    void planItem(const ScriptItem &item);
     void placeItem(const ScriptItem &item);
     // ".dbu", ".exe", ".orvor": where the file is once placed (the item's
     // file itself for a report package); none for any other extension.

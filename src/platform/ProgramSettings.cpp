@@ -8,7 +8,8 @@ namespace orvo {
 
 namespace {
 const QString kDrives = QStringLiteral("Drives");
-}
+const QString kSnapshots = QStringLiteral("Copias");
+} // namespace
 
 QString ProgramSettings::fileName()
 {
@@ -33,6 +34,24 @@ QList<std::pair<QChar, QString>> ProgramSettings::drives()
             out.append({key.at(0).toUpper(), folder});
     }
     return out;
+}
+
+int ProgramSettings::snapshotsToKeep()
+{
+    bool ok = false;
+    const int keep = IniFile(fileName()).ReadString(kSnapshots, QStringLiteral("Manter")).trimmed().toInt(&ok);
+    return ok && keep >= 1 ? keep : 5;
+}
+
+QString ProgramSettings::snapshotsFolder()
+{
+    return IniFile(fileName()).ReadString(kSnapshots, QStringLiteral("Pasta")).trimmed();
+}
+
+bool ProgramSettings::restoreOnFailure()
+{
+    return IniFile(fileName()).ReadString(kSnapshots, QStringLiteral("RestaurarEmFalha")).trimmed().toUpper()
+        == QLatin1String("S");
 }
 
 } // namespace orvo

@@ -11,6 +11,11 @@ namespace orvo {
 //   [Drives]
 //   D=/mnt/data        ; drive letter = mount point
 //
+//   [Copias]
+//   Manter=5             ; snapshots kept per company database
+//   Pasta=/srv/copias    ; where they go (default: Snapshots in the program's folder)
+//   RestaurarEmFalha=N   ; S: a company whose alteration failed is restored
+//
 // The file is optional; nothing in it is required.
 class ProgramSettings {
 public:
@@ -21,6 +26,15 @@ public:
     static QString driveFolder(QChar letter);
     // The letters listed in [Drives], in file order, with their folders.
     static QList<std::pair<QChar, QString>> drives();
+
+    // How many snapshots of each database are kept ([Copias] Manter; 5 when
+    // missing, no number or below 1).
+    static int snapshotsToKeep();
+    // The snapshots folder ([Copias] Pasta); empty when not set.
+    static QString snapshotsFolder();
+    // Whether a company whose alteration failed is put back as it was
+    // ([Copias] RestaurarEmFalha "S").
+    static bool restoreOnFailure();
 };
 
 } // namespace orvo

@@ -115,6 +115,8 @@ public:
     std::unique_ptr<IniFile> CompanyList;
     // Full path of the current update script.
     QString ScriptFileName;
+    // The script whose workspace is open (OpenWorkspace); empty when none is.
+    QString WorkspaceScript;
     // Base name of the package file (the script's CompatedFileName).
     QString PackageName;
     // The package's script has been taken in the current extraction pass.

@@ -52,6 +52,7 @@ void TD::OpenWorkspace(const QString &ScriptName)
         SetTableIndex(Tabelas, QStringLiteral("Tabela"));
         SetTableIndex(Acoes, QStringLiteral("Acao"));
         Alteracoes.Open();
+        WorkspaceScript = ScriptName;
     } catch (...) {
         // Half a workspace is none: what opened is closed again.
         CloseWorkspace();
@@ -71,6 +72,7 @@ void TD::OpenDatabaseOnAlias(db::TDatabase &Database, const QString &Alias)
 
 void TD::CloseWorkspace()
 {
+    WorkspaceScript.clear();
     AuxAlteracao.Close();
     ExecAlteracao.Close();
     RxFields.Close();

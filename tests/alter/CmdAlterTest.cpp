@@ -70,7 +70,11 @@ TEST_F(CmdAlter, ExitCodes)
          2,
          "orvo alter: --from takes a day as YYYY-MM-DD, not 10/05/2024\n"
          "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] "
-         "[--from YYYY-MM-DD] [--only-pending]\n"},
+         "[--from YYYY-MM-DD] [--only-pending]\n"
+         "                  [--rehearse | --restore-on-failure] [--report FILE]\n"
+         "  --rehearse: run on temporary copies of the databases and report; nothing at the site changes\n"
+         "  --restore-on-failure: a company in which an alteration fails is put back to its snapshot\n"
+         "  --report FILE: the run's report as HTML, with FILE.json beside it\n"},
         {{}, 2, nullptr},
     };
     for (const auto &c : cases) {

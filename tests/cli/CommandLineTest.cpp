@@ -15,8 +15,8 @@ namespace {
 TEST(CommandLine, EveryCommandShowsItsUsageOnHelp)
 {
     TestEnvironment env;
-    for (const char *command :
-         {"pack", "alias", "catalogue", "sql", "schema", "alter", "build", "install", "install-report"}) {
+    for (const char *command : {"pack", "alias", "catalogue", "sql", "schema", "alter", "snapshots", "restore", "build",
+                                "install", "install-report"}) {
         for (const char *help : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(command) + " " + help);
             const OrvoRun run = runOrvo({QString::fromLatin1(command), QString::fromLatin1(help)}, env.root());
@@ -51,7 +51,9 @@ TEST(CommandLine, AWrongCommandLineSaysWhatIsWrongThenTheUsage)
         {{"catalogue", "make", "c.mdb"}, "orvo catalogue: unknown action make\nusage: orvo catalogue init "},
         {{"sql", "base.db"}, "orvo sql: wrong number of arguments\nusage: orvo sql DATABASE STATEMENT\n"},
         {{"schema", "base.db", "--all"}, "orvo schema: Unknown option 'all'.\nusage: orvo schema DATABASE\n"},
-        {{"install"}, "orvo install: wrong number of arguments\nusage: orvo install PACKAGE.OrvoSUpd\n"},
+        {{"install"},
+         "orvo install: wrong number of arguments\nusage: orvo install PACKAGE.OrvoSUpd [--rehearse | "
+         "--restore-on-failure] [--report FILE]\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

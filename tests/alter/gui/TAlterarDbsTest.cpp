@@ -2,6 +2,7 @@
 // and what closing it or pressing its buttons during a run does.
 
 #include "AlterFixture.h"
+#include "support/FileHashes.h"
 #include "workspace/ProgramDataModule.h"
 
 #include "alter/TAlterarDbs.h"
@@ -186,6 +187,43 @@ TEST_F(Window, RunThenFilterChangeTheDayAndCancel)
     window->FormActivate();
     EXPECT_EQ(window->D1->date(), QDate(2024, 5, 10));
     EXPECT_EQ(listed(), QStringList({"Email", "Fantasma"}));
+}
+
+TEST_F(Window, EnsaiarShowsEachCompanyOnCopiesAndRestaurarUndoesTheRun)
+{
+    open();
+    data->CompanyList = std::make_unique<IniFile>(
+        env.writeFile(QStringLiteral("emp.inf"), "[Loja1]\r\nDataBaseDir=" + target.toUtf8() + "\r\n"));
+    window->ListarEmpresas();
+    EXPECT_FALSE(window->GroupEnsaio->isVisible());
+    const auto before = fileHashes(env.root());
+    QTest::mouseClick(window->BEnsaiar, Qt::LeftButton);
+    EXPECT_EQ(fileHashes(env.root()), before);
+    EXPECT_TRUE(turns.texts().isEmpty()) << turns.texts().join('\n').toStdString();
+    EXPECT_EQ(window->lEmpresa->text(), QStringLiteral("Ensaio: 1 alteração(ões) falhariam"));
+    EXPECT_TRUE(window->GroupEnsaio->isVisible());
+    const QStringList ensaio = window->MemoEnsaio->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GE(ensaio.size(), 3) << ensaio.join('\n').toStdString();
+    EXPECT_EQ(ensaio[0], QStringLiteral("Loja1: alterações falhariam (1 de 2 alterações dariam certo)"));
+    EXPECT_TRUE(ensaio[1].startsWith(QStringLiteral("    Clientes Fantasma: Campo Não existe para criar indice")));
+    EXPECT_TRUE(ensaio.contains(QStringLiteral("    campo Clientes Email adicionado")));
+    // The window works on the site's workspace again, as it was.
+    EXPECT_TRUE(window->run().WorkspaceAberto());
+    EXPECT_EQ(data->BaseAlteracoes.FileName(), QFileInfo(target).absoluteFilePath());
+    EXPECT_EQ(listed(), QStringList({"Email", "Fantasma"}));
+    shot(QStringLiteral("alteration-rehearsal"));
+
+    // The real run takes a snapshot first; Restaurar puts it back.
+    QTest::mouseClick(window->Bexec, Qt::LeftButton);
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long", "Email Text(60)"}));
+    turns.clear();
+    turns.answer(Answer::Yes);
+    QTest::mouseClick(window->BRestaurar, Qt::LeftButton);
+    ASSERT_EQ(turns.texts().size(), 2);
+    EXPECT_TRUE(turns.texts()[0].trimmed().startsWith(QStringLiteral("Restaurar o banco de dados de Loja1")));
+    EXPECT_TRUE(
+        turns.texts()[1].trimmed().startsWith(QStringLiteral("Banco de dados de Loja1 restaurado como estava em ")));
+    EXPECT_EQ(columns(target, QStringLiteral("Clientes")), QStringList({"Cod Long"}));
 }
 
 TEST_F(Window, ClosingAndButtonsWaitForTheRun)

@@ -8,9 +8,13 @@
 #include "dialect/AccessDialect.h"
 #include "dialect/SqliteFile.h"
 #include "platform/IniFile.h"
+#include "support/FileHashes.h"
 #include "support/OrvoCommand.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace orvo::test {
 namespace {
@@ -23,6 +27,61 @@ void exec(const QString &path, const QStringList &statements)
 }
 
 class OrvoInstallCommand : public InstallTest {};
+
+TEST_F(OrvoInstallCommand, RehearsalUnpacksAndAltersCopiesOnlyThenTheRealInstallReports)
+{
+    const QString catalogue = env.root() + "/Vesk.dbu";
+    db::createCatalogueDatabase(catalogue);
+    exec(catalogue,
+         {"Insert Into Tabelas (CodTabela, Tabela) Values (1, 'Clientes')",
+          "Insert Into Alteracoes (CodTabela, Alteracao, Data, CodTipoDados, CodAcao, Tamanho, Prioridade, "
+          "Alterado) Values (1, 'Email', '2024-11-04T00:00:00', 2, 6, 60, 10, 0)",
+          "Insert Into Alteracoes (CodTabela, Alteracao, Data, CodTipoDados, CodAcao, Tamanho, Prioridade, "
+          "Alterado) Values (1, 'Obsoleto', '2024-11-04T00:00:00', 2, 7, 0, 20, 0)"});
+    IniFile companies(site("Base/Conf/emp.inf"));
+    for (const QString &company : {QString("MATRIZ"), QString("FILIAL")}) {
+        const QString db = site(company == "MATRIZ" ? "Base/empresa.db" : "Base2/empresa.db");
+        db::createTargetDatabase(db);
+        exec(db, {"Create Table Clientes (Cod  Long)"});
+        companies.WriteString(company, "DataBaseDir", db);
+    }
+    SetAliasPath("Vesk", site("Base/empresa.db"), MsAccess);
+    const QString package = updatePackage(
+        "r.OrvoSUpd",
+        {{.path = "C:\\Vesk\\App\\Vesk.exe"}, {.path = "C:\\Vesk\\Vesk.dbu", .bytes = readFile(catalogue)}},
+        {.aliasName = "Vesk", .dataBaseUpdate = "Vesk.dbu"});
+    const auto before = fileHashes(env.root());
+    QTemporaryDir out;
+    OrvoRun run = runOrvo({"install", "--rehearse", package, "--report", out.filePath("ensaio.html")});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_EQ(fileHashes(env.root()), before);
+    EXPECT_FALSE(QFileInfo::exists(site("Vesk.exe")));
+    EXPECT_TRUE(run.out.contains("program: C:\\Vesk\\App\\Vesk.exe -> " + site("Vesk.exe") + "\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("  company FILIAL: " + site("Base2/empresa.db")
+                                 + "\n"
+                                   "    Clientes\tEmail\tCriar Campo (6)\tok\n"
+                                   "      > ALTER TABLE Clientes ADD COLUMN Email  Text(60)\n"
+                                   "    Clientes\tObsoleto\tApagar Campo (7)\tFAILED\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("2 alteration(s) done, 2 failed\n"));
+    QFile json(out.filePath("ensaio.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(json.readAll())["arquivos"][0].toString(),
+              "program: C:\\Vesk\\App\\Vesk.exe -> " + site("Vesk.exe"));
+
+    // The real installation reports the same in its own report, and every
+    // company it changed has a snapshot.
+    run = runOrvo({"install", package, "--report", out.filePath("real.html")});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(site("Vesk.exe")));
+    QFile real(out.filePath("real.json"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(real.readAll()).object();
+    EXPECT_FALSE(report["ensaio"].toBool());
+    EXPECT_EQ(report["resumo"]["alteracoesComFalha"].toInt(), 2);
+    EXPECT_TRUE(QFileInfo::exists(report["empresas"][0]["copia"].toString()));
+}
 
 TEST_F(OrvoInstallCommand, PrintsWhereFilesWentAndReportsByExitCode)
 {
