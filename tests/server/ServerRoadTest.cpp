@@ -9,6 +9,9 @@
 
 #include "alter/AlterationHistory.h"
 #include "alter/AlterationRun.h"
+#include "alter/SchemaDifferences.h"
+#include "alter/SqliteSnapshots.h"
+#include "ui/OrvoError.h"
 #include "db/CatalogueDatabase.h"
 #include "db/OrvoAliasEditor.h"
 #include "dialect/AccessDialect.h"
@@ -200,6 +203,18 @@ TEST_F(ServerRoad, ACompanyOnTheServerIsAlteredAsOneOnAFile)
     EXPECT_EQ(failed(server), QStringList({"Obsoleto", "Obsoleto"}));
     EXPECT_EQ(failed(file), QStringList());
     EXPECT_EQ(schema(server), schema(file));
+
+    // The run's report reads the server database's schema as a file's.
+    EXPECT_EQ(SchemaDescription::ofFile(server).tables.keys(), SchemaDescription::ofFile(file).tables.keys());
+    // No snapshot of a server database is kept: said plainly, nothing written.
+    SqliteSnapshots snapshots(env.root() + "/copias", 3);
+    try {
+        snapshots.take("FILIAL", server, "antes da atualização");
+        ADD_FAILURE() << "a snapshot of a server database was taken";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains("servidor PostgreSQL")) << e.message().toStdString();
+    }
+    EXPECT_TRUE(snapshots.list().isEmpty());
 }
 
 } // namespace
