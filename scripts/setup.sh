@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite
+  libqt6sql6-psql libpq-dev postgresql postgresql-client
   zlib1g-dev libdeflate-dev libsqlite3-dev sqlite3
   libsodium-dev minisign
   libgtest-dev

@@ -55,6 +55,9 @@ public:
     QList<AlteracaoNoHistorico> todas();
 
 private:
+    QString sql(const char *sqlite) const;
+    QList<QVariantList> query(const QString &text, const QVariantList &values = {});
+
     QSqlDatabase m_db;
 };
 

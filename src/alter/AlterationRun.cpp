@@ -3,7 +3,8 @@
 #include "alter/AlterationHistory.h"
 #include "db/OrvoSql.h"
 #include "dialect/AccessStatement.h"
-#include "dialect/SqliteFile.h"
+#include "dialect/ServerConnection.h"
+#include "dialect/TargetDatabase.h"
 #include "platform/SiteLock.h"
 #include "ui/Abort.h"
 #include "ui/CommonDialogs.h"
@@ -240,6 +241,9 @@ namespace {
 // file, else with "/" for "\".
 QString arquivoDaEmpresa(const QString &caminho)
 {
+    // A database on a PostgreSQL server is named by its URI.
+    if (db::isServerUri(caminho))
+        return caminho.trimmed();
     if (caminho.isEmpty() || QFileInfo(caminho).isFile())
         return caminho;
     QString slashed = caminho;
@@ -260,10 +264,10 @@ QList<AlteracaoNoHistorico> AlterationRun::HistoricoNaEmpresa(const QString &emp
         ? arquivoDaEmpresa(m_d.CompanyList->ReadString(empresa, QStringLiteral("DataBaseDir")))
         : m_d.BaseAlteracoes.FileName();
     QList<AlteracaoNoHistorico> execucoes;
-    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+    if (arquivo.isEmpty() || (!db::isServerUri(arquivo) && !QFileInfo(arquivo).isFile()))
         return execucoes;
     try {
-        db::SqliteFile banco(arquivo, db::SqliteFile::ReadOnly);
+        db::TargetDatabase banco(arquivo, db::SqliteFile::ReadOnly);
         const QString catalogo = nomeDoCatalogo();
         for (const AlteracaoNoHistorico &e : AlterationHistory(banco.db()).todas())
             if (e.indice == indice && e.catalogo.compare(catalogo, Qt::CaseInsensitive) == 0)
@@ -277,7 +281,7 @@ QList<AlteracaoNoHistorico> AlterationRun::HistoricoNaEmpresa(const QString &emp
 bool AlterationRun::AbrirBaseEmpresa(const QString &empresa, const QString &caminho)
 {
     const QString arquivo = arquivoDaEmpresa(caminho);
-    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+    if (arquivo.isEmpty() || (!db::isServerUri(arquivo) && !QFileInfo(arquivo).isFile())) {
         ShowError({QStringLiteral("Não foi encontrado o banco de dados no caminho "), caminho,
                    QStringLiteral(" na empresa"), empresa});
         return false;

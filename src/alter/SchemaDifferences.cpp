@@ -2,7 +2,9 @@
 
 #include "alter/AlterationHistory.h"
 #include "dialect/AccessDialect.h"
+#include "dialect/ServerConnection.h"
 #include "dialect/SqliteFile.h"
+#include "dialect/TargetDatabase.h"
 
 #include <QFileInfo>
 
@@ -11,10 +13,11 @@ namespace orvo {
 SchemaDescription SchemaDescription::ofFile(const QString &file)
 {
     SchemaDescription schema;
-    if (!QFileInfo(file).isFile())
+    if (!db::isServerUri(file) && !QFileInfo(file).isFile())
         return schema;
     try {
-        db::SqliteFile sqlite(file, db::SqliteFile::ReadOnly);
+        // A file, or a database on a server named by its URI.
+        db::TargetDatabase sqlite(file, db::SqliteFile::ReadOnly);
         QSqlDatabase &database = sqlite.db();
         const QString joined = QStringLiteral(", ");
         for (const QString &name : db::userTables(database)) {

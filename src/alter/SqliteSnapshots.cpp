@@ -1,5 +1,6 @@
 #include "alter/SqliteSnapshots.h"
 
+#include "dialect/ServerConnection.h"
 #include "dialect/SqliteBackup.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramSettings.h"
@@ -59,6 +60,12 @@ SqliteSnapshots SqliteSnapshots::ofSite(const QString &programFolder)
 
 DatabaseSnapshot SqliteSnapshots::take(const QString &empresa, const QString &banco, const QString &motivo)
 {
+    // A database on a PostgreSQL server is no file to copy; this build keeps
+    // no snapshots of those, and says so rather than fail on the copy.
+    if (db::isServerUri(banco))
+        throw Error(QStringLiteral("Não há cópia de segurança de bancos de dados num servidor PostgreSQL nesta versão "
+                                   "(%1); faça a cópia com pg_dump antes de atualizar.")
+                        .arg(db::serverDisplayName(banco)));
     DatabaseSnapshot s;
     s.empresa = empresa;
     s.banco = identity(banco);

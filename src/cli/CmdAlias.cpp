@@ -3,6 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "dialect/ServerConnection.h"
 #include "db/EngineConfig.h"
 #include "db/OrvoAliasEditor.h"
 #include "db/Session.h"
@@ -47,14 +48,18 @@ int runAlias(const QStringList &args)
         const QString name = positional[1];
         if (!db::engineConfig::isValidAliasName(name))
             throw UsageError(QStringLiteral("invalid alias name \"%1\"").arg(name));
-        const QString file = QFileInfo(positional[2]).absoluteFilePath();
+        const bool server = db::isServerUri(positional[2]);
+        if (server)
+            db::serverConnectOptions(positional[2]); // a URI with a password is refused here
+        const QString file = server ? positional[2].trimmed() : QFileInfo(positional[2]).absoluteFilePath();
         SetAliasPath(name, file, MsAccess);
         // SetAliasPath shows a failure and carries on; the command says so.
         TOrvoAliasEditor check;
         check.SetDefaultAlias(name);
         if (!check.AliasPointsTo(file))
             throw Error(QStringLiteral("O alias \"%1\" não foi apontado para \"%2\"").arg(name, file));
-        out(QStringLiteral("%1\tMSACCESS\t%2\n").arg(name, file));
+        out(QStringLiteral("%1\t%2\t%3\n")
+                .arg(name, server ? db::engineConfig::PostgresDriver : db::engineConfig::AccessDriver, file));
         return ExitOk;
     }
     if (action == QLatin1String("delete") && positional.size() == 2) {

@@ -6,7 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "db/FieldTypes.h"
-#include "dialect/SqliteFile.h"
+#include "dialect/TargetDatabase.h"
 
 namespace orvo::cli {
 
@@ -28,7 +28,7 @@ int runHistory(const QStringList &args)
     QCommandLineParser parser;
     parseArguments(parser, args, 1, 1);
     const QString path = parser.positionalArguments().at(0);
-    db::SqliteFile file(path, db::SqliteFile::ReadOnly);
+    db::TargetDatabase file(path, db::SqliteFile::ReadOnly);
     AlterationHistory history(file.db());
     if (!history.existe()) {
         out(QStringLiteral("%1: no alteration history (no table %2)\n").arg(path, AlterationHistory::Tabela));

@@ -1,10 +1,11 @@
-// orvo schema: what the engine sees of an SQLite file: its tables, their
+// orvo schema: what the engine sees of an SQLite file or a database on a
+// PostgreSQL server: its tables, their
 // fields, indices and foreign keys, as the alteration engine lists them.
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "dialect/AccessDialect.h"
-#include "dialect/SqliteFile.h"
+#include "dialect/TargetDatabase.h"
 
 namespace orvo::cli {
 
@@ -13,7 +14,7 @@ int runSchema(const QStringList &args)
     QCommandLineParser parser;
     parseArguments(parser, args, 1, 1);
 
-    db::SqliteFile file(parser.positionalArguments().at(0), db::SqliteFile::ReadOnly);
+    db::TargetDatabase file(parser.positionalArguments().at(0), db::SqliteFile::ReadOnly);
     QSqlDatabase &database = file.db();
     const QStringList tables = db::userTables(database);
     if (tables.isEmpty())

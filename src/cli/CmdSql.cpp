@@ -1,11 +1,12 @@
-// orvo sql: runs one statement of the MS Access dialect on an SQLite file,
+// orvo sql: runs one statement of the MS Access dialect on an SQLite file or a
+// database on a PostgreSQL server (postgresql://...),
 // as the alteration engine runs it, and prints the rows of a query.
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "dialect/AccessDialect.h"
 #include "dialect/EngineError.h"
-#include "dialect/SqliteFile.h"
+#include "dialect/TargetDatabase.h"
 #include "dialect/SqliteSchema.h"
 
 #include <QRegularExpression>
@@ -51,14 +52,14 @@ int runSql(const QStringList &args)
     parseArguments(parser, args, 2, 2);
     const QString statement = parser.positionalArguments().at(1);
 
-    db::SqliteFile file(parser.positionalArguments().at(0), db::SqliteFile::ReadWrite);
+    db::TargetDatabase file(parser.positionalArguments().at(0), db::SqliteFile::ReadWrite);
     if (!returnsRows(statement)) {
         db::executeAccessStatement(file.db(), statement);
         return ExitOk;
     }
     QSqlQuery q(file.db());
     q.setForwardOnly(true);
-    if (!q.exec(db::translateAccessQuery(statement)))
+    if (!q.exec(db::translateAccessQuery(file.db(), statement)))
         throw db::EngineError(db::sqlite::engineMessage(q.lastError()));
     const QSqlRecord record = q.record();
     QStringList names;

@@ -38,13 +38,19 @@ const Command kCommands[] = {
      "  generate writes NAME.key (secret, mode 0600) and NAME.pub, in minisign's forms;\n"
      "  with a trusted key, only packages signed by a trusted key are installed",
      runKeys},
-    {"alias", "list, set or delete database aliases", "usage: orvo alias list | set NAME FILE | delete NAME | config",
+    {"alias", "list, set or delete database aliases",
+     "usage: orvo alias list | set NAME FILE | delete NAME | config\n"
+     "  FILE may be a PostgreSQL URI (postgresql://[user@]host[:port]/database): an alias of kind POSTGRESQL",
      runAlias},
     {"catalogue", "create an alteration catalogue or a target database",
-     "usage: orvo catalogue init FILE | init-target FILE", runCatalogue},
-    {"sql", "run one statement on a database file", "usage: orvo sql DATABASE STATEMENT", runSql},
-    {"schema", "print the tables, fields, indices and keys of a database file", "usage: orvo schema DATABASE",
-     runSchema},
+     "usage: orvo catalogue init FILE | init-target DATABASE\n"
+     "  DATABASE: a file, or a PostgreSQL URI (postgresql://[user@]host[:port]/database[?host=/socket/folder]);\n"
+     "  passwords come from ~/.pgpass, PGPASSWORD or a service file, never from the URI",
+     runCatalogue},
+    {"sql", "run one statement on a database file or server database",
+     "usage: orvo sql DATABASE STATEMENT\n  DATABASE: a file or a PostgreSQL URI", runSql},
+    {"schema", "print the tables, fields, indices and keys of a database file or server database",
+     "usage: orvo schema DATABASE\n  DATABASE: a file or a PostgreSQL URI", runSchema},
     {"alter", "apply a catalogue's alterations to the companies' databases",
      "usage: orvo alter SCRIPT.dbu [--companies EMP.INF] [--from YYYY-MM-DD] [--only-pending]\n"
      "                  [--rehearse | --restore-on-failure] [--report FILE]\n"
@@ -54,6 +60,7 @@ const Command kCommands[] = {
      runAlter},
     {"history", "print the alterations applied to a database",
      "usage: orvo history DATABASE\n"
+     "  DATABASE: a file or a PostgreSQL URI\n"
      "  one line per alteration per run: when, catalogue, Indice, table, alteration, action, ok or FAILED;\n"
      "  under it the statements issued and, after \"! \", the errors met",
      runHistory},

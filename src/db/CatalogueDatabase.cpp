@@ -5,6 +5,8 @@
 #include "db/SqlEngine.h"
 #include "dialect/AccessDialect.h"
 #include "dialect/EngineError.h"
+#include "dialect/ServerConnection.h"
+#include "dialect/TargetDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +137,15 @@ void createCatalogueDatabase(const QString &fileName)
 
 bool createTargetDatabase(const QString &fileName)
 {
+    // A database on a server exists already: only its update log is made.
+    if (isServerUri(fileName)) {
+        TargetDatabase target(fileName, SqliteFile::ReadWrite);
+        for (const QString &table : userTables(target.db()))
+            if (table.compare(QLatin1String("OrvoDataBaseUpdate"), Qt::CaseInsensitive) == 0)
+                return false;
+        executeAccessStatement(target.db(), QStringLiteral("Create Table OrvoDataBaseUpdate (LastUpdate DateTime)"));
+        return true;
+    }
     const bool existed = QFileInfo::exists(fileName);
     if (existed && !QFileInfo(fileName).isFile())
         throw EngineError(QStringLiteral("\"%1\" não é um arquivo").arg(fileName));

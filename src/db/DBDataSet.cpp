@@ -4,6 +4,7 @@
 #include "db/Session.h"
 #include "db/SqlEngine.h"
 #include "dialect/EngineError.h"
+#include "dialect/PostgresDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,7 +62,21 @@ void TDBDataSet::InternalClosed()
 QList<TDBDataSet::TableColumn> TDBDataSet::tableInfo(const QString &table)
 {
     QList<TableColumn> result;
-    QSqlQuery q(attachDatabase().connection());
+    QSqlDatabase db = attachDatabase().connection();
+    if (isPostgres(db)) {
+        for (const QVariantList &row : postgresRows(
+                 db,
+                 QStringLiteral("SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                                "coalesce(array_position(k.conkey, a.attnum), 0) FROM pg_catalog.pg_attribute a "
+                                "LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = a.attrelid AND k.contype = 'p' "
+                                "WHERE a.attrelid = (SELECT c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace "
+                                "n ON n.oid = c.relnamespace WHERE lower(c.relname) = lower(?) AND n.nspname = current_schema() LIMIT 1) "
+                                "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                 {table}))
+            result.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toBool(), row.value(3).toInt()});
+        return result;
+    }
+    QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteSqlName(table))))
         throw EngineError(sqlErrorText(q.lastError()));
     while (q.next())
@@ -84,6 +99,7 @@ TDataSet::Fetched TDBDataSet::runSelect(const QString &sqliteText, const QVarian
     if (!base.isEmpty())
         info = tableInfo(base);
     m_hasRowid = !tableIsWithoutRowid(db, base);
+    m_onServer = isPostgres(db);
 
     for (const ResultColumn &rc : result.columns) {
         Column c;
@@ -141,6 +157,10 @@ QString TDBDataSet::rowCondition(int column, const QVariant &value, QVariantList
     const QString name = quoteSqlName(columns()[column].origin);
     const QVariant stored = storageValue(value);
     binds << stored;
+    // On a server date-times are timestamps: the same instant is the same
+    // value whatever its text.
+    if (m_onServer)
+        return name + QStringLiteral(" IS NOT DISTINCT FROM ?");
     if (columns()[column].type != ftDateTime || stored.isNull())
         return name + QStringLiteral(" IS ?");
     // The row may hold its date-time in another text form than the one
@@ -169,8 +189,8 @@ QString TDBDataSet::whereOfRow(const QVector<QVariant> &values, QVariantList &bi
             QStringLiteral("%1: não há como identificar o registro na tabela %2").arg(describe(), m_baseTable));
     const QString where = conditions.join(QStringLiteral(" AND "));
     if (m_hasRowid)
-        return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-            .arg(quoteSqlName(m_baseTable), where);
+        return QStringLiteral(" WHERE %3 = (SELECT %3 FROM %1 WHERE %2 LIMIT 1)")
+            .arg(quoteSqlName(m_baseTable), where, m_onServer ? QStringLiteral("ctid") : QStringLiteral("rowid"));
     return QStringLiteral(" WHERE ") + where;
 }
 
@@ -218,7 +238,7 @@ void TDBDataSet::InternalInsertRow(QVector<QVariant> &values)
             selected << quoteSqlName(columns()[c].origin);
             indexes << c;
         }
-    if (selected.isEmpty() || !m_hasRowid || rowid < 0)
+    if (selected.isEmpty() || !m_hasRowid || rowid < 0 || m_onServer)
         return;
     QSqlQuery q(attachDatabase().connection());
     q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")

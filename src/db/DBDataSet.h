@@ -66,7 +66,8 @@ private:
     QPointer<TDatabase> m_database;
     QString m_baseTable;
     QList<int> m_keyColumns; // columns of the base table's primary key
-    bool m_hasRowid = true;
+    bool m_hasRowid = true;  // rows are found by rowid (files) or ctid (server)
+    bool m_onServer = false; // the database is on a PostgreSQL server
 };
 
 } // namespace orvo::db

@@ -5,6 +5,7 @@
 #include "db/Session.h"
 #include "dialect/AccessDialect.h"
 #include "dialect/EngineError.h"
+#include "dialect/ServerConnection.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -134,6 +135,15 @@ QString TDatabase::resolveFile() const
     } else {
         throw EngineError(QStringLiteral("O banco de dados \"%1\" não tem alias").arg(m_databaseName));
     }
+    // A database on a PostgreSQL server: the alias (of the server kind, or
+    // an Access alias re-pointed at a company on a server) holds its URI.
+    const bool serverKind = driver.compare(engineConfig::PostgresDriver, Qt::CaseInsensitive) == 0;
+    if (isServerUri(file) && (serverKind || driver.compare(engineConfig::AccessDriver, Qt::CaseInsensitive) == 0))
+        return file.trimmed();
+    if (serverKind)
+        throw EngineError(QStringLiteral("O banco de dados %1 deve ser um endereço postgresql://servidor/banco; está "
+                                         "\"%2\"")
+                              .arg(what, file));
     if (driver.compare(engineConfig::AccessDriver, Qt::CaseInsensitive) != 0)
         throw EngineError(QStringLiteral("O tipo de banco de dados %1 %2 não está disponível nesta versão")
                               .arg(driver.isEmpty() ? QStringLiteral("(sem driver)") : driver, what));

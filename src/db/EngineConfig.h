@@ -27,6 +27,9 @@ inline const QString AccessDriverLibrary = QStringLiteral("IDDA3532.DLL");
 
 // The driver of the file-database kind (SQLite files here).
 inline const QString AccessDriver = QStringLiteral("MSACCESS");
+// The driver of company databases on a PostgreSQL server: DATABASE NAME
+// holds the server's connection URI (postgresql://...).
+inline const QString PostgresDriver = QStringLiteral("POSTGRESQL");
 inline const QString DatabaseNameParam = QStringLiteral("DATABASE NAME");
 
 bool isAlias(const QString &name);

@@ -1,5 +1,7 @@
 #include "db/OrvoAliasEditor.h"
 
+#include "dialect/ServerConnection.h"
+
 #include "db/EngineConfig.h"
 #include "db/Table.h"
 #include "platform/IniFile.h"
@@ -180,7 +182,7 @@ QString TOrvoAliasEditor::GetAliasPath()
     } else if (driver == QLatin1String("INTRBASE")) {
         GetAliasParams(m_defaultAlias, params);
         result = valueOf(params, QStringLiteral("SERVER NAME"));
-    } else if (driver == QLatin1String("MSACCESS")) {
+    } else if (driver == QLatin1String("MSACCESS") || driver == db::engineConfig::PostgresDriver) {
         GetAliasParams(m_defaultAlias, params);
         result = valueOf(params, QStringLiteral("DATABASE NAME"));
     } else if (driver == OdbcAccessDriver) {
@@ -244,7 +246,10 @@ void TOrvoAliasEditor::WriteAlias(QStringList list)
             for (const QString &line : item.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
                 if (line.size() >= 2)
                     params << line;
-        db::Session().AddAlias(m_defaultAlias, m_driverName, params);
+        // A company whose database is on a PostgreSQL server gets an alias
+        // of the server kind.
+        const bool server = db::isServerUri(m_defaultPath) && m_driverName == db::engineConfig::AccessDriver;
+        db::Session().AddAlias(m_defaultAlias, server ? db::engineConfig::PostgresDriver : m_driverName, params);
     }
     db::Session().SaveConfigFile();
 }
@@ -322,7 +327,8 @@ bool TOrvoAliasEditor::CheckAccessDriver()
 
 void SetAliasPath(const QString &aliasName, const QString &path, TAliasType aliasType)
 {
-    if (aliasType == MsAccess && !QFileInfo(path).isFile())
+    // A database on a server is checked when it is opened.
+    if (aliasType == MsAccess && !db::isServerUri(path) && !QFileInfo(path).isFile())
         Fail(QStringLiteral("O caminho ou Conexão de Rede ") + QLatin1Char('"') + path + QLatin1Char('"')
              + QStringLiteral(" não esta disponível") + QLatin1Char('\r')
              + QStringLiteral("Caso seu computador estiver conectado em uma rede verifique se o computador principal "

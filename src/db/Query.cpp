@@ -196,7 +196,9 @@ TDataSet::Fetched TQuery::InternalFetch()
     const QString ordered = OrderedSQL();
     const QList<SqlParameterRef> refs = m_orderBy.isEmpty() ? m_refs : findParameters(ordered);
     QVariantList bound;
-    const QString text = translateAccessQuery(withPlaceholdersAndDates(ordered, refs, valuesPerMention(refs), &bound));
+    QSqlDatabase db = attachDatabase().connection();
+    const QString text =
+        translateAccessQuery(db, withPlaceholdersAndDates(ordered, refs, valuesPerMention(refs), &bound));
     return runSelect(text, bound, ordered, m_requestLive);
 }
 

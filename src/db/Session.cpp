@@ -4,6 +4,7 @@
 #include "db/EngineConfig.h"
 #include "dialect/AccessDialect.h"
 #include "dialect/EngineError.h"
+#include "dialect/ServerConnection.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -56,8 +57,11 @@ bool fileIdentity(const QString &file, quint64 *device, quint64 *inode)
     return true;
 }
 
+// A file's absolute path; a server database's URI as it is written.
 QString absoluteFile(const QString &file)
 {
+    if (isServerUri(file))
+        return file.trimmed();
     return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
 }
 
@@ -285,6 +289,22 @@ void TSession::CloseDatabase(TDatabase *database)
 QString TSession::acquireConnection(const QString &fileName)
 {
     const QString file = absoluteFile(fileName);
+    // Connection names are unique across the threads that open them.
+    static std::atomic<int> counter = 0;
+    if (isServerUri(file)) {
+        // A server database is kept by its URI; the server, not a file,
+        // says whether it is still there.
+        for (Pooled &p : m_pool)
+            if (p.file == file) {
+                ++p.users;
+                return p.connection;
+            }
+        const QString name = QStringLiteral("orvo-db-%1").arg(++counter);
+        openServerConnection(name, file);
+        m_pool.append(Pooled{file, name, 1, 0, 0});
+        m_active = true;
+        return name;
+    }
     quint64 device = 0, inode = 0;
     if (!fileIdentity(file, &device, &inode))
         throw EngineError(QStringLiteral("O banco de dados \"%1\" não foi encontrado").arg(fileName));
@@ -299,7 +319,6 @@ QString TSession::acquireConnection(const QString &fileName)
     }
     dropIdle(file); // a connection to a file that has since been replaced
 
-    static std::atomic<int> counter = 0;
     const QString name = QStringLiteral("orvo-db-%1").arg(++counter);
     QString error;
     {

@@ -1,6 +1,7 @@
 #include "db/SqlEngine.h"
 
 #include "dialect/EngineError.h"
+#include "dialect/PostgresDialect.h"
 
 #include <QSet>
 #include <QSqlDriver>
@@ -87,6 +88,12 @@ SelectResult runSqliteSelect(QSqlDatabase &db, const QString &sqliteText, const 
     if (!q.exec())
         throw EngineError(sqlErrorText(q.lastError()));
     stmt = statementOf(q);
+    const bool server = !stmt && isPostgres(db);
+    if (server && !q.isSelect())
+        throw EngineError(QStringLiteral("A instrução não devolve registros: %1").arg(shownText));
+    // On a server the columns' tables are known from the result, and are
+    // described once its rows are read.
+    const QList<ResultSource> sources = server ? resultSources(q) : QList<ResultSource>();
     const int count = stmt ? sqlite3_column_count(stmt) : q.record().count();
     QSet<QString> tables;
     bool allFromTables = count > 0;
@@ -122,6 +129,27 @@ SelectResult runSqliteSelect(QSqlDatabase &db, const QString &sqliteText, const 
     if (q.lastError().isValid())
         throw EngineError(sqlErrorText(q.lastError()));
     q.finish();
+
+    if (server) {
+        const QList<ResultOrigin> origins = describeResultSources(db, sources);
+        QSet<QString> serverTables;
+        bool fromTables = count > 0;
+        for (int i = 0; i < count && i < origins.size(); ++i) {
+            ResultColumn &c = result.columns[i];
+            c.table = origins[i].table;
+            c.origin = origins[i].column;
+            c.declared = origins[i].declared;
+            const DeclaredType dt = fieldTypeOfDeclared(c.declared);
+            c.type = dt.type;
+            c.size = dt.size;
+            c.autoIncrement = origins[i].counter;
+            if (c.table.isEmpty())
+                fromTables = false;
+            else
+                serverTables.insert(c.table);
+        }
+        result.originTable = fromTables && serverTables.size() == 1 ? *serverTables.begin() : QString();
+    }
 
     // Columns without a known declared type take the kind of their values.
     for (int i = 0; i < count; ++i) {
@@ -159,7 +187,7 @@ SelectResult runSqliteSelect(QSqlDatabase &db, const QString &sqliteText, const 
 
 bool tableIsWithoutRowid(QSqlDatabase &db, const QString &table)
 {
-    if (table.isEmpty())
+    if (table.isEmpty() || isPostgres(db))
         return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
@@ -173,6 +201,8 @@ bool tableIsWithoutRowid(QSqlDatabase &db, const QString &table)
 
 int changesOf(QSqlDatabase &db)
 {
+    if (isPostgres(db))
+        return db.driver() ? db.driver()->property("orvoRowsChanged").toInt() : -1;
     sqlite3 *h = handleOf(db);
     return h ? sqlite3_changes(h) : -1;
 }

@@ -5,6 +5,7 @@
 #include "dialect/AccessSchemaChanges.h"
 #include "dialect/AccessStatement.h"
 #include "dialect/EngineError.h"
+#include "dialect/PostgresDialect.h"
 #include "dialect/SqliteSchema.h"
 
 #include <sqlite3.h>
@@ -26,6 +27,10 @@ void prepareSqliteConnection(QSqlDatabase &db)
 
 void executeAccessStatement(QSqlDatabase &db, const QString &statement)
 {
+    if (isPostgres(db)) {
+        executeOnPostgres(db, statement);
+        return;
+    }
     if (statement.trimmed().isEmpty())
         throw EngineError(QStringLiteral("O comando SQL está vazio."));
     const AccessStatement st = parseAccessStatement(statement);
@@ -40,8 +45,15 @@ QString translateAccessQuery(const QString &statement)
     return translateAccessLiterals(statement);
 }
 
+QString translateAccessQuery(QSqlDatabase &db, const QString &statement)
+{
+    return isPostgres(db) ? translateForPostgres(db, statement) : translateAccessLiterals(statement);
+}
+
 QStringList userTables(QSqlDatabase &db)
 {
+    if (isPostgres(db))
+        return postgresTables(db);
     QStringList tables;
     for (const QVariantList &row :
          rows(db,
@@ -53,6 +65,8 @@ QStringList userTables(QSqlDatabase &db)
 
 QList<ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table)
 {
+    if (isPostgres(db))
+        return postgresColumns(db, table);
     QList<ColumnInfo> columns;
     for (const Column &c : columnsOf(db, requireTable(db, table).name))
         columns.append({c.name, c.type, c.notNull});
@@ -72,6 +86,8 @@ TableDefinition listedDefinition(const Table &t)
 
 QList<IndexInfo> tableIndexes(QSqlDatabase &db, const QString &table)
 {
+    if (isPostgres(db))
+        return postgresIndexes(db, table);
     const Table t = requireTable(db, table);
     const TableDefinition def = listedDefinition(t);
     const QList<Column> columns = columnsOf(db, t.name);
@@ -90,6 +106,8 @@ QList<IndexInfo> tableIndexes(QSqlDatabase &db, const QString &table)
 
 QList<ForeignKeyInfo> tableForeignKeys(QSqlDatabase &db, const QString &table)
 {
+    if (isPostgres(db))
+        return postgresForeignKeys(db, table);
     const Table t = requireTable(db, table);
     const TableDefinition def = listedDefinition(t);
     const QList<Column> columns = columnsOf(db, t.name);

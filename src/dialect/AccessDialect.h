@@ -7,7 +7,8 @@
 
 namespace orvo::db {
 
-// The layer that lets SQLite databases stand where the program's statements
+// The layer that lets SQLite databases (and databases on a PostgreSQL
+// server, PostgresDialect.h) stand where the program's statements
 // expect MS Access ones. Statements arrive as the alteration engine writes
 // them (Access dialect) and have on SQLite the effect they have on Access;
 // where SQLite has no direct statement the table is rebuilt inside one
@@ -25,6 +26,9 @@ void executeAccessStatement(QSqlDatabase &db, const QString &statement);
 // Rewrites a row-returning statement into what SQLite runs (Access literals,
 // wildcards); parameters keep their positions.
 QString translateAccessQuery(const QString &statement);
+// The same for the database it will run on: on a PostgreSQL server names are
+// also written as the server spells them (PostgresDialect.h).
+QString translateAccessQuery(QSqlDatabase &db, const QString &statement);
 
 // What the engine above sees of a database.
 struct ColumnInfo {

@@ -1,9 +1,12 @@
 #include "dialect/ChangeTransaction.h"
 
 #include "dialect/EngineError.h"
+#include "dialect/PostgresDialect.h"
 #include "dialect/SqliteSchema.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -40,10 +43,30 @@ void endChange(QSqlDatabase &db)
         run(db, QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 
+// On a PostgreSQL server the schema changes are transactional as they are:
+// a change is BEGIN ... COMMIT, waiting for locks as the connection allows.
+void runOnServer(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        QString text = q.lastError().databaseText().trimmed();
+        if (text.startsWith(QLatin1String("ERROR:")))
+            text = text.mid(6).trimmed();
+        throw EngineError(text.isEmpty() ? q.lastError().text() : text);
+    }
+}
+
 } // namespace
 
 void beginChange(QSqlDatabase &db, ChangeKind kind)
 {
+    if (isPostgres(db)) {
+        if (marked(db, kInChange))
+            throw EngineError(QStringLiteral("Já há uma transação em andamento neste banco de dados."));
+        runOnServer(db, QStringLiteral("BEGIN"));
+        mark(db, kInChange, true);
+        return;
+    }
     if (marked(db, kInChange) || sqlite3_get_autocommit(handle(db)) == 0)
         throw EngineError(QStringLiteral("Já há uma transação em andamento neste banco de dados."));
     const bool setAside = kind == ChangeKind::Schema && value(db, QStringLiteral("PRAGMA foreign_keys")).toInt() != 0;
@@ -62,6 +85,20 @@ void beginChange(QSqlDatabase &db, ChangeKind kind)
 
 void commitChange(QSqlDatabase &db)
 {
+    if (isPostgres(db)) {
+        try {
+            // The server answers COMMIT on a failed transaction by rolling
+            // it back, without an error: that is no success.
+            if (serverTransactionFailed(db))
+                throw EngineError(QStringLiteral("A transação foi desfeita: um comando falhou no servidor."));
+            runOnServer(db, QStringLiteral("COMMIT"));
+        } catch (...) {
+            rollbackChange(db);
+            throw;
+        }
+        mark(db, kInChange, false);
+        return;
+    }
     try {
         run(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -73,6 +110,11 @@ void commitChange(QSqlDatabase &db)
 
 void rollbackChange(QSqlDatabase &db)
 {
+    if (isPostgres(db)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        mark(db, kInChange, false);
+        return;
+    }
     try {
         if (sqlite3_get_autocommit(handle(db)) == 0)
             run(db, QStringLiteral("ROLLBACK"));
@@ -87,6 +129,8 @@ void rollbackChange(QSqlDatabase &db)
 
 bool changeInProgress(QSqlDatabase &db)
 {
+    if (isPostgres(db))
+        return marked(db, kInChange);
     return marked(db, kInChange) && sqlite3_get_autocommit(handle(db)) == 0;
 }
 
