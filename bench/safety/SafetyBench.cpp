@@ -1,5 +1,5 @@
 // Times, in the same run:
-// 1. the snapshot of one company database of MB megabytes (SqliteSnapshots,
+// 1. the snapshot of one company database of MB megabytes (SiteSnapshots,
 //    SQLite's online backup into the snapshots folder) against the sqlite3
 //    shell's `sqlite3 DB ".backup FILE"` of the same file, rounds taken in
 //    turn (target: within 1.2 times);
@@ -17,7 +17,7 @@
 
 #include "alter/AlterationRehearsal.h"
 #include "alter/AlterationRun.h"
-#include "alter/SqliteSnapshots.h"
+#include "alter/SiteSnapshots.h"
 #include "db/CatalogueDatabase.h"
 #include "db/OrvoAliasEditor.h"
 #include "dialect/AccessDialect.h"
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     const qint64 bytes = QFileInfo(big).size();
     std::printf("snapshot of a company database of %.0f MB (%d rows), %d rounds\n", bytes / 1048576.0, blobRows,
                 rounds);
-    SqliteSnapshots snapshots(dir.filePath(QStringLiteral("Snapshots")), 1);
+    SiteSnapshots snapshots(dir.filePath(QStringLiteral("Snapshots")), 1);
     const QString byShell = dir.filePath(QStringLiteral("shell-backup.db"));
     std::vector<double> ours, theirs, ratios;
     for (int round = 0; round < rounds; ++round) {
@@ -267,7 +267,7 @@ int main(int argc, char **argv)
         const QString freshList = runFolder + QStringLiteral("/emp.inf");
         companyList(freshList, fresh);
         SetAliasPath(QStringLiteral("Bench"), fresh.front(), MsAccess);
-        SqliteSnapshots siteSnapshots(dir.filePath(QStringLiteral("SiteSnapshots")), 1);
+        SiteSnapshots siteSnapshots(dir.filePath(QStringLiteral("SiteSnapshots")), 1);
         t.restart();
         {
             TD data;

@@ -1,6 +1,7 @@
 #include "alter/AlterationRehearsal.h"
 
 #include "db/EngineConfig.h"
+#include "dialect/ServerConnection.h"
 #include "dialect/SqliteBackup.h"
 #include "platform/IniFile.h"
 #include "platform/PathNames.h"
@@ -89,6 +90,17 @@ RunReport AlterationRehearsal::rehearse(const RehearsalTarget &target)
     QHash<QString, QString> originals;
     int count = 0;
     auto copy = [&](const QString &named) {
+        // A database on a server is no file to copy, and the run must never
+        // reach it from a rehearsal: the company is pointed at a database
+        // that is not there, so the run passes it over and says so.
+        if (db::isServerUri(named)) {
+            const QString absent = root + QStringLiteral("/bancos/") + QString::number(++count)
+                + QStringLiteral("/servidor-nao-ensaiado.db");
+            originals.insert(absent,
+                             db::serverDisplayName(named)
+                                 + QStringLiteral(" (banco num servidor PostgreSQL: não ensaiado)"));
+            return absent;
+        }
         const QString original = databaseFile(named);
         if (original.isEmpty() || !QFileInfo(original).isFile())
             return named; // the run passes it over, as it would at the site

@@ -20,7 +20,7 @@ struct DatabaseSnapshot {
 
 // The snapshots of a site's company databases: taken before a run changes a
 // database, listed, and put back on demand. A database kind implements it:
-// SqliteSnapshots keeps copies of SQLite files; a database on a server
+// SiteSnapshots keeps copies of SQLite files; a database on a server
 // brings its own.
 //
 // Every failure (disk full, no permission, nothing to put back) is thrown as

@@ -1,7 +1,7 @@
 #include "alter/TAlterarDbs.h"
 
 #include "alter/AlterationRehearsal.h"
-#include "alter/SqliteSnapshots.h"
+#include "alter/SiteSnapshots.h"
 #include "db/Session.h"
 #include "platform/ProgramSettings.h"
 #include "platform/SiteLock.h"
@@ -444,7 +444,7 @@ void TAlterarDbs::startRun()
         AlterationRun run(own);
         run.usarSelecao(selecao);
         // Copies of the databases before they are altered.
-        SqliteSnapshots copias = SqliteSnapshots::ofSite(site);
+        SiteSnapshots copias = SiteSnapshots::ofSite(site);
         run.Copias = &copias;
         run.RestaurarEmFalha = restaurarEmFalha;
         run.ApontarListas();
@@ -560,7 +560,7 @@ void TAlterarDbs::BRestaurarClick()
     const QString banco = empresa.isEmpty() || !D->CompanyList
         ? D->BaseAlteracoes.FileName()
         : D->CompanyList->ReadString(empresa, QStringLiteral("DataBaseDir"));
-    SqliteSnapshots copias = SqliteSnapshots::ofSite(D->Dir.ApDir());
+    SiteSnapshots copias = SiteSnapshots::ofSite(D->Dir.ApDir());
     const QList<DatabaseSnapshot> lista = banco.isEmpty() ? QList<DatabaseSnapshot>() : copias.list(banco);
     const QString nome = empresa.isEmpty() ? banco : empresa;
     if (lista.isEmpty()) {

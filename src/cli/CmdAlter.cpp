@@ -4,7 +4,7 @@
 
 #include "alter/AlterationRehearsal.h"
 #include "alter/AlterationRun.h"
-#include "alter/SqliteSnapshots.h"
+#include "alter/SiteSnapshots.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/RunOutput.h"
@@ -84,7 +84,7 @@ int runAlter(const QStringList &args)
         data.CompanyList = std::make_unique<IniFile>(companies);
 
     AlterationRun alterations(data);
-    SqliteSnapshots snapshots = SqliteSnapshots::ofSite(data.Dir.ApDir());
+    SiteSnapshots snapshots = SiteSnapshots::ofSite(data.Dir.ApDir());
     alterations.Copias = &snapshots;
     alterations.RestaurarEmFalha = parser.isSet(restoreOnFailureOption()) || ProgramSettings::restoreOnFailure();
     alterations.DataInicialFixa = from;

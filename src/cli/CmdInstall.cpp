@@ -4,7 +4,7 @@
 
 #include "alter/AlterationRehearsal.h"
 #include "alter/AlterationRun.h"
-#include "alter/SqliteSnapshots.h"
+#include "alter/SiteSnapshots.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/PromptsNeedTerminal.h"
@@ -112,7 +112,7 @@ int runInstall(const QStringList &args)
         printReports(installer.result());
         out(QStringLiteral("alterations (catalogue %1)\n").arg(data.Orvo_DataBase_Update.FileName()));
         AlterationRun alterations(data);
-        SqliteSnapshots snapshots = SqliteSnapshots::ofSite(data.Dir.ApDir());
+        SiteSnapshots snapshots = SiteSnapshots::ofSite(data.Dir.ApDir());
         alterations.Copias = &snapshots;
         alterations.RestaurarEmFalha = parser.isSet(restoreOnFailureOption()) || ProgramSettings::restoreOnFailure();
         // As the alteration window does when it is created and shown.

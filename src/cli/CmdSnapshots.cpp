@@ -1,7 +1,7 @@
 // orvo snapshots and orvo restore: the snapshots a run keeps of each company
 // database before changing it, listed and put back.
 
-#include "alter/SqliteSnapshots.h"
+#include "alter/SiteSnapshots.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "platform/SiteLock.h"
@@ -43,7 +43,7 @@ int runSnapshots(const QStringList &args)
     QCommandLineParser parser;
     parseArguments(parser, args, 0, 1);
     const QString filter = parser.positionalArguments().value(0);
-    const SqliteSnapshots snapshots = SqliteSnapshots::ofSite(TOrvoDir::currentApDir());
+    const SiteSnapshots snapshots = SiteSnapshots::ofSite(TOrvoDir::currentApDir());
     const QList<DatabaseSnapshot> list = snapshots.list(filter);
     if (list.isEmpty()) {
         out(QStringLiteral("no snapshots%1 in %2\n")
@@ -74,7 +74,7 @@ int runRestore(const QStringList &args)
     const QString programFolder = TOrvoDir::currentApDir();
     // Not while an installation or a run changes the databases.
     SiteLock site(programFolder);
-    SqliteSnapshots snapshots = SqliteSnapshots::ofSite(programFolder);
+    SiteSnapshots snapshots = SiteSnapshots::ofSite(programFolder);
     const DatabaseSnapshot restored = snapshots.restore(database, at);
     out(QStringLiteral("restored %1 from the snapshot of %2 (%3)\n")
             .arg(restored.banco, stamp(restored.quando), restored.arquivo));

@@ -3,7 +3,7 @@
 
 #include "AlterFixture.h"
 
-#include "alter/SqliteSnapshots.h"
+#include "alter/SiteSnapshots.h"
 #include "support/FileHashes.h"
 #include "support/OrvoCommand.h"
 #include "support/SqliteShell.h"
@@ -85,7 +85,7 @@ TEST_F(SafeRun, SnapshotRestoresExactRowsAndSchemaAndKeepsTheLastOnes)
     const QString file = env.path(QStringLiteral("Loja/empresa.db"));
     sqliteShell(file, QString::fromUtf8(kStore));
     const QString before = dump(file);
-    SqliteSnapshots snapshots(env.path(QStringLiteral("copias")), 3);
+    SiteSnapshots snapshots(env.path(QStringLiteral("copias")), 3);
     const DatabaseSnapshot first = snapshots.take(QStringLiteral("Loja Ção"), file, QStringLiteral("antes"));
     EXPECT_TRUE(QFileInfo(first.arquivo).fileName().startsWith(QStringLiteral("Loja Ção--empresa.db--")));
     EXPECT_EQ(dump(first.arquivo), before);
@@ -151,7 +151,7 @@ TEST_F(SafeRun, RealRunSnapshotsEachCompanyWithWorkOnly)
     OrvoRun r = orvo({QStringLiteral("alter"), QStringLiteral("alteracoes.dbu"), QStringLiteral("--companies"),
                       QStringLiteral("emp.inf")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    SqliteSnapshots site(snapshotsFolder(), 5);
+    SiteSnapshots site(snapshotsFolder(), 5);
     ASSERT_EQ(site.list().size(), 2);
     EXPECT_EQ(site.list(QStringLiteral("Centro")).size(), 1);
     EXPECT_EQ(dump(site.list(QStringLiteral("Centro")).front().arquivo), beforeA);

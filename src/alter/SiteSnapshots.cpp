@@ -1,6 +1,7 @@
-#include "alter/SqliteSnapshots.h"
+#include "alter/SiteSnapshots.h"
 
 #include "dialect/ServerConnection.h"
+#include "dialect/ServerDump.h"
 #include "dialect/SqliteBackup.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramSettings.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -20,9 +22,12 @@ namespace {
 const QString kSection = QStringLiteral("Copia");
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 
-// The database's identity: its absolute path, through links when it exists.
+// The database's identity: its absolute path, through links when it exists;
+// a server database's URI as given (it is what connects to it again).
 QString identity(const QString &banco)
 {
+    if (db::isServerUri(banco))
+        return banco;
     const QFileInfo info(banco);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
@@ -47,47 +52,51 @@ bool sameDatabase(const DatabaseSnapshot &s, const QString &banco)
 
 } // namespace
 
-SqliteSnapshots::SqliteSnapshots(const QString &folder, int keep) : m_folder(folder), m_keep(std::max(keep, 1))
+SiteSnapshots::SiteSnapshots(const QString &folder, int keep) : m_folder(folder), m_keep(std::max(keep, 1))
 {
 }
 
-SqliteSnapshots SqliteSnapshots::ofSite(const QString &programFolder)
+SiteSnapshots SiteSnapshots::ofSite(const QString &programFolder)
 {
     const QString configured = ProgramSettings::snapshotsFolder();
-    return SqliteSnapshots(configured.isEmpty() ? programFolder + QStringLiteral("/Snapshots") : configured,
-                           ProgramSettings::snapshotsToKeep());
+    return SiteSnapshots(configured.isEmpty() ? programFolder + QStringLiteral("/Snapshots") : configured,
+                         ProgramSettings::snapshotsToKeep());
 }
 
-DatabaseSnapshot SqliteSnapshots::take(const QString &empresa, const QString &banco, const QString &motivo)
+DatabaseSnapshot SiteSnapshots::take(const QString &empresa, const QString &banco, const QString &motivo)
 {
-    // A database on a PostgreSQL server is no file to copy; this build keeps
-    // no snapshots of those, and says so rather than fail on the copy.
-    if (db::isServerUri(banco))
-        throw Error(QStringLiteral("Não há cópia de segurança de bancos de dados num servidor PostgreSQL nesta versão "
-                                   "(%1); faça a cópia com pg_dump antes de atualizar.")
-                        .arg(db::serverDisplayName(banco)));
+    // A database on a PostgreSQL server is copied as SQL by pg_dump, a file
+    // through SQLite's online backup.
+    const bool server = db::isServerUri(banco);
     DatabaseSnapshot s;
     s.empresa = empresa;
     s.banco = identity(banco);
     s.motivo = motivo;
     s.quando = QDateTime::currentDateTime();
+    const QString databaseName =
+        server ? QUrl(s.banco).path().section(QLatin1Char('/'), -1) : QFileInfo(s.banco).fileName();
     const QString base = namePart(empresa, QStringLiteral("(base)")) + QStringLiteral("--")
-        + namePart(QFileInfo(s.banco).fileName(), QStringLiteral("banco")) + QStringLiteral("--");
+        + namePart(databaseName, QStringLiteral("banco")) + QStringLiteral("--");
+    const QString extension = server ? QStringLiteral(".sql") : QStringLiteral(".db");
+    const QString shown = server ? db::serverDisplayName(banco) : banco;
     if (!QDir().mkpath(m_folder) || !QFileInfo(m_folder).isWritable())
         throw Error(QStringLiteral("Não foi possível fazer a cópia de segurança do banco de dados %1: a pasta de "
                                    "cópias %2 não pode ser criada ou não permite gravar.")
-                        .arg(banco, m_folder));
+                        .arg(shown, m_folder));
     // Two snapshots in the same millisecond get the next one's name.
     do {
-        s.arquivo = m_folder + QLatin1Char('/') + base + s.quando.toString(kStampFormat) + QStringLiteral(".db");
+        s.arquivo = m_folder + QLatin1Char('/') + base + s.quando.toString(kStampFormat) + extension;
         if (QFileInfo::exists(s.arquivo))
             s.quando = s.quando.addMSecs(1);
     } while (QFileInfo::exists(s.arquivo));
     try {
-        db::copySqliteDatabase(s.banco, s.arquivo);
+        if (server)
+            db::dumpServerDatabase(s.banco, s.arquivo);
+        else
+            db::copySqliteDatabase(s.banco, s.arquivo);
     } catch (const Error &e) {
         throw Error(QStringLiteral("Não foi possível fazer a cópia de segurança do banco de dados %1 em %2: %3")
-                        .arg(banco, m_folder, e.message()));
+                        .arg(shown, m_folder, e.message()));
     }
     s.tamanho = QFileInfo(s.arquivo).size();
     // The description goes under a temporary name and is renamed when
@@ -110,17 +119,17 @@ DatabaseSnapshot SqliteSnapshots::take(const QString &empresa, const QString &ba
         QFile::remove(s.arquivo);
         throw Error(QStringLiteral("Não foi possível fazer a cópia de segurança do banco de dados %1 em %2: a "
                                    "descrição da cópia não pôde ser gravada (disco cheio ou sem permissão).")
-                        .arg(banco, m_folder));
+                        .arg(shown, m_folder));
     }
     prune(s.banco);
     return s;
 }
 
-QList<DatabaseSnapshot> SqliteSnapshots::list(const QString &filtro) const
+QList<DatabaseSnapshot> SiteSnapshots::list(const QString &filtro) const
 {
     QList<DatabaseSnapshot> found;
     const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.db.ini")}, QDir::Files)) {
+    for (const QString &name : dir.entryList({QStringLiteral("*.db.ini"), QStringLiteral("*.sql.ini")}, QDir::Files)) {
         const QString description = dir.filePath(name);
         DatabaseSnapshot s;
         s.arquivo = description.chopped(4);
@@ -145,7 +154,7 @@ QList<DatabaseSnapshot> SqliteSnapshots::list(const QString &filtro) const
     return found;
 }
 
-DatabaseSnapshot SqliteSnapshots::restore(const QString &banco, const std::optional<QDateTime> &at)
+DatabaseSnapshot SiteSnapshots::restore(const QString &banco, const std::optional<QDateTime> &at)
 {
     const QString alvo = identity(banco);
     std::optional<DatabaseSnapshot> chosen;
@@ -159,7 +168,7 @@ DatabaseSnapshot SqliteSnapshots::restore(const QString &banco, const std::optio
     // The database as it is now becomes a snapshot first, so that this
     // restore can be undone; the one chosen is never pruned by it, being
     // put back before any pruning.
-    if (QFileInfo(alvo).isFile()) {
+    if (db::isServerUri(alvo) || QFileInfo(alvo).isFile()) {
         const int kept = m_keep;
         m_keep = std::numeric_limits<int>::max();
         try {
@@ -175,12 +184,15 @@ DatabaseSnapshot SqliteSnapshots::restore(const QString &banco, const std::optio
     return *chosen;
 }
 
-void SqliteSnapshots::putBack(const DatabaseSnapshot &snapshot)
+void SiteSnapshots::putBack(const DatabaseSnapshot &snapshot)
 {
-    db::restoreSqliteDatabase(snapshot.arquivo, snapshot.banco);
+    if (db::isServerUri(snapshot.banco))
+        db::restoreServerDatabase(snapshot.arquivo, snapshot.banco);
+    else
+        db::restoreSqliteDatabase(snapshot.arquivo, snapshot.banco);
 }
 
-void SqliteSnapshots::prune(const QString &banco)
+void SiteSnapshots::prune(const QString &banco)
 {
     QList<DatabaseSnapshot> own;
     for (const DatabaseSnapshot &s : list())

@@ -4,24 +4,27 @@
 
 namespace orvo {
 
-// Snapshots of SQLite company databases in one folder of the site, taken
-// and put back with SQLite's online backup (copySqliteDatabase,
-// restoreSqliteDatabase), so a database in use is copied consistently.
+// Snapshots of a site's company databases in one folder of the site. A
+// SQLite file is taken and put back with SQLite's online backup
+// (copySqliteDatabase, restoreSqliteDatabase), so a database in use is copied
+// consistently; a database on a PostgreSQL server with PostgreSQL's client
+// programs (dumpServerDatabase, restoreServerDatabase).
 //
 // Each snapshot is two files named by company, database and time,
-// "<empresa>--<arquivo>--<yyyyMMdd-HHmmss-zzz>.db" and the same name ending
-// in ".ini" ([Copia] Empresa, Banco, Quando, Motivo). A copy is written under
-// a temporary name and renamed when complete, its description after it, so
-// a snapshot is listed only once both are whole.
-class SqliteSnapshots final : public DatabaseSnapshots {
+// "<empresa>--<arquivo>--<yyyyMMdd-HHmmss-zzz>.db" (".sql" for a server
+// database) and the same name ending in ".ini" ([Copia] Empresa, Banco,
+// Quando, Motivo). A copy is written under a temporary name and renamed when
+// complete, its description after it, so a snapshot is listed only once both
+// are whole.
+class SiteSnapshots final : public DatabaseSnapshots {
 public:
     // keep: how many snapshots of each database stay.
-    SqliteSnapshots(const QString &folder, int keep);
+    SiteSnapshots(const QString &folder, int keep);
 
     // The site's snapshots: the folder and the number kept of the program's
     // settings ([Copias] Pasta, Manter), the folder "Snapshots" of the
     // program's folder when none is set.
-    static SqliteSnapshots ofSite(const QString &programFolder);
+    static SiteSnapshots ofSite(const QString &programFolder);
 
     QString folder() const { return m_folder; }
     int keep() const { return m_keep; }
